@@ -1,0 +1,95 @@
+// The fast search must give exactly the paths (and the null results) of the plain
+// list-based search on random grids.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "map/TilePathFinder.h"
+#include "tests/map/GridFixture.h"
+#include "tests/map/LiteralTilePathFinder.h"
+
+namespace BX::Map {
+namespace {
+
+struct RandomCase {
+    uint32_t seed;
+    int32_t size;
+    double density;
+    bool mixedBlockers;  // false: blockers are absent keys only
+    int32_t originX;
+    int32_t originY;
+};
+
+std::ostream& operator<<(std::ostream& os, const RandomCase& c) {
+    return os << "seed" << c.seed << "_size" << c.size << "_density" << c.density << (c.mixedBlockers ? "_zero" : "_absent");
+}
+
+class TilePathFinderLiteralTest : public ::testing::TestWithParam<RandomCase> {};
+
+MapVector2 RandomCell(std::mt19937& rng, const RandomCase& c) {
+    // A margin of one cell outside the grid gives starts and ends on absent keys too.
+    std::uniform_int_distribution<int32_t> d(-1, c.size);
+    return MapVector2{static_cast<float>(c.originX + d(rng)), static_cast<float>(c.originY + d(rng))};
+}
+
+TEST_P(TilePathFinderLiteralTest, FastSearchMatchesListSearch) {
+    const RandomCase c = GetParam();
+    std::mt19937 rng(c.seed);
+    auto table = Testing::MakeRandomGrid(rng, c.size, c.density, c.mixedBlockers, c.originX, c.originY);
+    Testing::LiteralTilePathFinder literal;
+    TilePathFinder fast;
+    int found = 0;
+    for (int q = 0; q < 12; ++q) {
+        const MapVector2 start = RandomCell(rng, c);
+        const MapVector2 end = RandomCell(rng, c);
+        const auto expected = literal.GetPath(*table, start, end);
+        const auto actual = fast.GetPath(table, start, end);
+        ASSERT_EQ(expected.has_value(), actual.has_value()) << "query " << q;
+        if (expected) {
+            ASSERT_EQ(*expected, *actual) << "query " << q;
+            ++found;
+        }
+    }
+    for (int q = 0; q < 6; ++q) {
+        const MapVector2 start = RandomCell(rng, c);
+        const MapVector2 furniture = RandomCell(rng, c);
+        const MapVector2 size{static_cast<float>(1 + rng() % 3), static_cast<float>(1 + rng() % 3)};
+        const auto expected = literal.FindPathFromTileToFurniture(*table, start, furniture, size);
+        const auto actual = fast.FindPathFromTileToFurniture(table, start, furniture, size);
+        ASSERT_EQ(expected.has_value(), actual.has_value()) << "furniture query " << q;
+        if (expected) {
+            ASSERT_EQ(*expected, *actual) << "furniture query " << q;
+        }
+    }
+    // Dense grids may cut most queries off; open ones must find most paths.
+    if (c.density <= 0.15) EXPECT_GT(found, 0);
+}
+
+std::vector<RandomCase> Cases() {
+    std::vector<RandomCase> cases;
+    const int32_t sizes[] = {3, 6, 12, 20, 32};
+    const double densities[] = {0.1, 0.25, 0.4};
+    uint32_t seed = 1;
+    for (int32_t size : sizes)
+        for (double density : densities)
+            for (bool mixed : {false, true}) {
+                // Some grids away from the origin, in negative coordinates too.
+                const int32_t ox = (seed % 3 == 0) ? -size / 2 : (seed % 3 == 1 ? 0 : 40000);
+                const int32_t oy = (seed % 4 == 0) ? -size - 5 : 0;
+                cases.push_back({seed++, size, density, mixed, ox, oy});
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomGrids, TilePathFinderLiteralTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<RandomCase>& info) {
+                             std::ostringstream os;
+                             os << info.param;
+                             std::string s = os.str();
+                             for (char& ch : s)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return s;
+                         });
+
+}  // namespace
+}  // namespace BX::Map
