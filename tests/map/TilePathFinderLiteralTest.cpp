@@ -62,7 +62,9 @@ TEST_P(TilePathFinderLiteralTest, FastSearchMatchesListSearch) {
         }
     }
     // Dense grids may cut most queries off; open ones must find most paths.
-    if (c.density <= 0.15) EXPECT_GT(found, 0);
+    if (c.density <= 0.15) {
+        EXPECT_GT(found, 0);
+    }
 }
 
 std::vector<RandomCase> Cases() {
