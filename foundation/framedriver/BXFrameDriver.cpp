@@ -1,0 +1,25 @@
+#include "foundation/framedriver/BXFrameDriver.h"
+
+namespace BX::FrameDriver {
+
+void BXFrameDriver::Update() {
+    updateList.Walk([](IBXUpdate* u) { u->BXUpdate(); });
+    if (++currentFrame_ >= LiteUpdateFPS) {
+        currentFrame_ = 0;
+        LiteUpdate();
+    }
+}
+
+void BXFrameDriver::LiteUpdate() {
+    liteUpdateList.Walk([](IBXLiteUpdate* u) { u->BXLiteUpdate(); });
+}
+
+void BXFrameDriver::LateUpdate() {
+    lateUpdateList.Walk([](IBXLateUpdate* u) { u->BXLateUpdate(); });
+}
+
+void BXFrameDriver::FixedUpdate() {
+    fixedUpdateList.Walk([](IBXFixedUpdate* u) { u->BXFixedUpdate(); });
+}
+
+}  // namespace BX::FrameDriver

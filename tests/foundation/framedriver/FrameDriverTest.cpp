@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/framedriver/BXBehaviour.h"
+#include "foundation/framedriver/BXFrameDriver.h"
+#include "foundation/framedriver/CoroutineManager.h"
+#include "foundation/framedriver/YieldHelper.h"
+
+using namespace BX::FrameDriver;
+using BX::CoroutineManager;
+using BX::Yield::YieldHelper;
+
+namespace {
+
+struct Entry : IBXUpdate, IBXLiteUpdate, IBXFixedUpdate {
+    std::string id;
+    std::vector<std::string>* log;
+    std::function<void()> onUpdate;
+    Entry(std::string i, std::vector<std::string>* l) : id(std::move(i)), log(l) {}
+    void BXUpdate() override {
+        log->push_back(id);
+        if (onUpdate) onUpdate();
+    }
+    void BXLiteUpdate() override { log->push_back(id + "-lite@" + std::to_string(engine::Time::frameCount())); }
+    void BXFixedUpdate() override { log->push_back(id + "-fixed"); }
+};
+
+struct UpdateOnly : IBXUpdate {
+    int calls = 0;
+    void BXUpdate() override { ++calls; }
+};
+
+}  // namespace
+
+TEST(BXFrameDriver, WalksNewestFirstAndLiteEveryTenthFrame) {
+    engine::Engine eng;
+    eng.time().fixedDeltaTime = 10;
+    std::vector<std::string> log;
+    Entry a("A", &log), b("B", &log), c("C", &log);
+    auto* d = BXFrameDriver::Instance();
+    d->Register(&a);
+    d->Register(&b);
+    d->Register(&c);
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"C", "B", "A"}));
+    log.clear();
+    std::vector<std::string> lites;
+    for (int i = 0; i < 19; ++i) {
+        eng.Step(1.0f / 30);
+        for (auto& s : log)
+            if (s.find("lite") != std::string::npos) lites.push_back(s);
+        log.clear();
+    }
+    // The 10th and 20th frame updates of the driver (engine frames 9 and 19).
+    EXPECT_EQ(lites, (std::vector<std::string>{"C-lite@9", "B-lite@9", "A-lite@9", "C-lite@19", "B-lite@19",
+                                               "A-lite@19"}));
+}
+
+TEST(BXFrameDriver, OneRegisterFillsEveryImplementedListAndTwiceRunsTwice) {
+    engine::Engine eng;
+    eng.time().fixedDeltaTime = 1.0f / 30;
+    std::vector<std::string> log;
+    Entry a("A", &log);
+    auto* d = BXFrameDriver::Instance();
+    d->Register(&a);
+    d->Register(&a);
+    eng.Step(1.0f / 30);
+    eng.Step(1.0f / 30);
+    int updates = 0, fixed = 0;
+    for (auto& s : log) (s == "A" ? updates : s == "A-fixed" ? fixed : updates) += (s == "A" || s == "A-fixed");
+    EXPECT_EQ(updates, 4);
+    EXPECT_GE(fixed, 2);
+    d->Unregister(&a);
+    log.clear();
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A"), 1);
+    d->Unregister(&a);
+    log.clear();
+    eng.Step(1.0f / 30);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(BXFrameDriver, RegistrationDuringAWalkWaitsAndRemovalDuringAWalkIsSafe) {
+    engine::Engine eng;
+    eng.time().fixedDeltaTime = 10;  // no fixed steps here
+    std::vector<std::string> log;
+    auto* d = BXFrameDriver::Instance();
+    Entry a("A", &log), b("B", &log), c("C", &log), late("Late", &log);
+    d->Register(&a);
+    d->Register(&b);
+    d->Register(&c);
+    // C registers another entry and removes itself; B removes A, which is still ahead.
+    c.onUpdate = [&] {
+        d->Register(&late);
+        d->Unregister(&c);
+    };
+    b.onUpdate = [&] { d->Unregister(&a); };
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"C", "B"}));
+    log.clear();
+    b.onUpdate = nullptr;
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"Late", "B"}));
+
+    // A self-removing entry does not stop the walk: older entries still run.
+    UpdateOnly older;
+    struct SelfRemover : IBXUpdate {
+        BXFrameDriver* d;
+        void BXUpdate() override { d->Unregister(this); }
+    } self;
+    self.d = d;
+    d->Register(&older);
+    d->Register(&self);
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(older.calls, 1);
+}
+
+TEST(CoroutineManager, DelayedActions) {
+    engine::Engine eng;
+    auto* cm = CoroutineManager::Instance();
+    std::vector<std::string> log;
+    auto at = [&](std::string what) { return [&log, what] { log.push_back(what + "@" + std::to_string(engine::Time::frameCount())); }; };
+    cm->PlayNextFrame(at("next"));
+    cm->PlayAfterFrames(3, at("frames3"));
+    cm->PlayAfterFrames(0, at("never"));
+    cm->PlayNextFrame(nullptr);
+    EXPECT_EQ(cm->PlayAfterSeconds(0, at("never")), 0u);
+    EXPECT_EQ(cm->PlayAfterSeconds(-1, at("never")), 0u);
+    EXPECT_NE(cm->PlayAfterSeconds(0.25f, at("secs")), 0u);
+    cm->PlayAfterSeconds<int, std::string>(
+        0.1f, std::function<void(int, std::string)>([&](int n, std::string s) { log.push_back(s + std::to_string(n)); }),
+        7, "args");
+    engine::RoutineId stopped = cm->PlayAfterSeconds(0.1f, at("stopped"));
+    cm->StopCoroutine(stopped);
+    eng.RunFrames(5, 0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"next@0", "args7", "frames3@2", "secs@2"}));
+}
+
+TEST(CoroutineManager, TimeScaleZeroHoldsSecondsDelays) {
+    engine::Engine eng;
+    bool ran = false;
+    CoroutineManager::Instance()->PlayAfterSeconds(0.1f, [&] { ran = true; });
+    engine::Time::SetTimeScale(0);
+    eng.RunFrames(5, 0.1f);
+    EXPECT_FALSE(ran);
+    engine::Time::SetTimeScale(1);
+    eng.RunFrames(2, 0.1f);
+    EXPECT_TRUE(ran);
+}
+
+TEST(YieldHelper, SecondsWaitsKeyedByHundredths) {
+    struct Case {
+        float a, b;
+        bool same;
+    } cases[] = {{0.259f, 0.25f, true}, {0.26f, 0.25f, false}, {0.004f, 0.0f, true}, {0.257f, 0.25f, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(YieldHelper::GetWaitForSeconds(c.a) == YieldHelper::GetWaitForSeconds(c.b), c.same)
+            << c.a << " vs " << c.b;
+    EXPECT_FLOAT_EQ(YieldHelper::GetWaitForSeconds(0.26f)->seconds, 0.26f);
+    auto before = YieldHelper::GetWaitForSeconds(1.0f);
+    YieldHelper::Clear();
+    EXPECT_NE(YieldHelper::GetWaitForSeconds(1.0f), before);
+}
+
+TEST(YieldHelper, WaitForFramesCountsDownOnceAndIsShared) {
+    BX::Yield::WaitForFrames w(2);
+    EXPECT_TRUE(w.keepWaiting());
+    EXPECT_TRUE(w.keepWaiting());
+    EXPECT_FALSE(w.keepWaiting());
+    EXPECT_FALSE(w.keepWaiting());
+    EXPECT_EQ(YieldHelper::GetWaitForFrames(3), YieldHelper::GetWaitForFrames(3));
+
+    engine::Engine eng;
+    int resumed = -1;
+    CoroutineManager::Instance()->StartRoutine([](int& at) -> engine::Routine {
+        co_yield YieldHelper::GetWaitForFrames(2);
+        at = engine::Time::frameCount();
+    }(resumed));
+    eng.RunFrames(3);
+    EXPECT_EQ(resumed, 1) << "two frames after the yield";
+}
+
+TEST(BXBehaviour, CachedNameIsReadAgainWhileEmpty) {
+    engine::Engine eng;
+    auto* o = engine::SceneObject::Create("");
+    auto* b = o->AddComponent<BXBehaviour>();
+    EXPECT_TRUE(b->IsInited());
+    EXPECT_EQ(b->CachedName(), "");
+    o->SetName("Named");
+    EXPECT_EQ(b->CachedName(), "Named");
+    o->SetName("Renamed");
+    EXPECT_EQ(b->CachedName(), "Named");
+    EXPECT_EQ(b->CachedTransform(), &o->transform());
+}
