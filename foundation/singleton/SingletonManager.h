@@ -16,12 +16,12 @@ public:
     static T* Instance_() {
         engine::Engine* eng = engine::Engine::TryCurrent();
         if (!eng) return nullptr;
-        if (eng->application().isPlaying && applicationQuiting) return nullptr;
+        if (eng->application().isPlaying && IsApplicationQuitting()) return nullptr;
         if (!mInstance) SingletonHostObject::sharedSceneObject()->AddComponent<T>();
         return mInstance.Get();
     }
     // The instance if it exists; never creates one.
-    static T* Existing() { return applicationQuiting ? nullptr : mInstance.Get(); }
+    static T* Existing() { return IsApplicationQuitting() ? nullptr : mInstance.Get(); }
 
     static void DestroyInstance() { DestroyInstance_(); }
     static void DestroyInstance_() {
@@ -29,18 +29,24 @@ public:
         mInstance = nullptr;
     }
 
-    static bool IsApplicationQuitting() { return applicationQuiting; }
+    // Set by this type's quit hook for the rest of the run (the engine in use).
+    static bool IsApplicationQuitting() {
+        engine::Engine* eng = engine::Engine::TryCurrent();
+        return eng && quitRun_ == eng->runId();
+    }
 
 protected:
     void Awake() override { mInstance = dynamic_cast<T*>(this); }
     void OnDestroy() override {
-        if (!applicationQuiting) Debug::LogErrorFormat("{0} is Destroyed", TypeName<T>());
+        if (!IsApplicationQuitting()) Debug::LogErrorFormat("{0} is Destroyed", TypeName<T>());
         mInstance = nullptr;
     }
-    void OnApplicationQuit() override { applicationQuiting = true; }
+    void OnApplicationQuit() override {
+        if (engine::Engine* eng = engine::Engine::TryCurrent()) quitRun_ = eng->runId();
+    }
 
     static inline engine::Handle<T> mInstance;
-    static inline bool applicationQuiting = false;
+    static inline uint64_t quitRun_ = 0;
 };
 
 }  // namespace BX

@@ -55,6 +55,8 @@ Engine::Engine(std::unique_ptr<Clock> clock) {
         clock_ = std::move(clock);
     }
     time_.startReal = clock_->Now();
+    static uint64_t runs = 0;
+    runId_ = ++runs;
     g_current = this;
     MarkMainThread();
 }

@@ -49,6 +49,9 @@ public:
     // Steps frames until pred() holds or maxFrames ran; returns pred().
     bool RunUntil(const std::function<bool()>& pred, int maxFrames = 10000, float dt = 1.0f / 30.0f);
 
+    // Distinct for every engine made in this process (a run of the application).
+    uint64_t runId() const { return runId_; }
+
     ManualClock* manualClock() const { return manual_; }
     const Clock& clock() const { return *clock_; }
 
@@ -129,6 +132,7 @@ private:
 
     std::unique_ptr<Clock> clock_;
     ManualClock* manual_ = nullptr;
+    uint64_t runId_ = 0;
     TimeState time_;
     ApplicationSettings app_;
     bool quitting_ = false;
