@@ -1,0 +1,85 @@
+#pragma once
+// UnpackTool: cuts the game server's byte stream into messages. Each frame is a 2-byte
+// unsigned length (little-endian) and that many body bytes; reads need not follow frame
+// borders. Complete messages wait, oldest first, in pooled ByteBuffers on a pending
+// list of at most queueSize entries (beyond that the oldest is dropped and counted)
+// until the main thread's pump takes them with PopMessages.
+//
+// Threads: UnpackMessage runs on a transport's receive thread (and, for KCP, also on
+// the main thread); PopMessages and CleanupMessages on the main thread; Clear on the
+// thread that closes or resets the transport.
+//
+// Lock order: a transport's own locks (its state lock, the KCP engine lock) may be held
+// when calling in; then listLock_; then ByteBufferPool::poolLock, innermost. The pool
+// lock is never held when listLock_ is taken.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "foundation/pools/ByteBuffer.h"
+#include "net/stream/MessageList.h"
+#include "net/stream/MessageQueue.h"
+
+namespace BX::Network::skynet {
+
+class UnpackTool {
+public:
+    static constexpr int HEAD_SIZE = 2;
+
+    explicit UnpackTool(int queueSize);
+    // Returns the partly gathered message and every pending one to the pool.
+    ~UnpackTool();
+    UnpackTool(const UnpackTool&) = delete;
+    UnpackTool& operator=(const UnpackTool&) = delete;
+
+    // Consumes the first len bytes of buffer (at most buffer.size()); every message
+    // they complete joins the pending list. A len of 0 or less does nothing.
+    void UnpackMessage(std::span<const uint8_t> buffer, int len);
+
+    // Refills list with every pending message, oldest first, and empties the pending
+    // list. Buffers still in list are given back to the pool first: they would be lost
+    // otherwise.
+    void PopMessages(MessageList& list);
+
+    // Returns every buffer of list to the pool under one hold of the pool lock, then
+    // empties it.
+    static void CleanupMessages(MessageList& list);
+
+    // Restarts the framing: the next byte is the first byte of a head. A partly
+    // gathered message is dropped and its buffer returned to the pool; pending
+    // messages stay for the next PopMessages.
+    void Clear();
+
+    // Reads the length head big-endian instead (nothing in the client sets it).
+    void SetBigEdian(bool value);
+
+    // Observers (each takes the list lock).
+    int PendingCount() const;
+    // Messages dropped because the pending list was full, since construction.
+    uint64_t DroppedCount() const;
+    // Head bytes still missing (2 or 1 while reading a head, 0 inside a body).
+    int HeadNeed() const;
+    // Body bytes still missing of the message being gathered.
+    int BodyNeed() const;
+
+private:
+    int unpackHead(std::span<const uint8_t> buffer, int from, int remain);
+    int unpackBody(std::span<const uint8_t> buffer, int from, int remain);
+    void gainHead();
+    void gainBody();
+    void dropBody();
+
+    mutable std::mutex listLock_;  // guards everything below; see the lock order above
+    MessageQueue mMessageList;
+    uint8_t mHead[HEAD_SIZE] = {0, 0};
+    std::unique_ptr<Buffer::ByteBuffer> mBody;  // the message being gathered, or none
+    int mBodyFrom = 0;
+    int mHeadNeed = HEAD_SIZE;
+    int mBodyNeed = 0;
+    const int mQueueSize;
+    bool mIsBigEdian = false;
+    uint64_t mDropped = 0;
+};
+
+}  // namespace BX::Network::skynet

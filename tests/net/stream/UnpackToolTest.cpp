@@ -1,0 +1,206 @@
+#include "net/stream/UnpackTool.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/pools/ByteBufferPool.h"
+#include "net/tcp/TcpSocket.h"
+
+using namespace BX::Network::skynet;
+using BX::Pool::ByteBufferPool;
+
+namespace {
+
+int PoolActive() {
+    std::lock_guard<std::recursive_mutex> lock(ByteBufferPool::poolLock);
+    return ByteBufferPool::ActiveCount();
+}
+
+std::vector<std::string> Bodies(MessageList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) out.emplace_back(list.At(i)->DataAsString());
+    return out;
+}
+
+std::vector<std::string> PopAll(UnpackTool& tool) {
+    MessageList list;
+    tool.PopMessages(list);
+    auto out = Bodies(list);
+    UnpackTool::CleanupMessages(list);
+    return out;
+}
+
+std::vector<uint8_t> Frame(std::string_view body) {
+    std::vector<uint8_t> out{static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+const std::vector<uint8_t> kTwoFrames = {0x03, 0x00, 0x41, 0x42, 0x43, 0x02, 0x00, 0x44, 0x45};
+
+}  // namespace
+
+// Every way of cutting the 9 bytes into reads (2^8 cut patterns) gives the same two messages.
+TEST(UnpackTool, EverySplitOfTwoFramesGivesTheSameMessages) {
+    for (unsigned cuts = 0; cuts < (1u << (kTwoFrames.size() - 1)); ++cuts) {
+        UnpackTool tool(36000);
+        size_t start = 0;
+        for (size_t i = 1; i <= kTwoFrames.size(); ++i) {
+            if (i == kTwoFrames.size() || (cuts >> (i - 1) & 1u)) {
+                tool.UnpackMessage(std::span(kTwoFrames).subspan(start, i - start), static_cast<int>(i - start));
+                start = i;
+            }
+        }
+        EXPECT_EQ(PopAll(tool), (std::vector<std::string>{"ABC", "DE"})) << "cuts " << cuts;
+        EXPECT_EQ(tool.HeadNeed(), 2);
+    }
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+TEST(UnpackTool, ALengthOfZeroIsAnEmptyMessage) {
+    UnpackTool tool(36000);
+    const uint8_t bytes[] = {0x00, 0x00, 0x05, 0x00};
+    tool.UnpackMessage(bytes, 4);
+    MessageList list;
+    tool.PopMessages(list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->Length(), 0);
+    EXPECT_EQ(tool.HeadNeed(), 0);
+    EXPECT_EQ(tool.BodyNeed(), 5);
+    UnpackTool::CleanupMessages(list);
+}
+
+TEST(UnpackTool, ALongestBodyOf65535Bytes) {
+    UnpackTool tool(36000);
+    std::vector<uint8_t> bytes{0xFF, 0xFF};
+    for (int i = 0; i < 65535; ++i) bytes.push_back(static_cast<uint8_t>(i % 251));
+    for (size_t at = 0; at < bytes.size(); at += 4096) {
+        const size_t n = std::min<size_t>(4096, bytes.size() - at);
+        tool.UnpackMessage(std::span(bytes).subspan(at, n), static_cast<int>(n));
+    }
+    MessageList list;
+    tool.PopMessages(list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->Length(), 65535);
+    EXPECT_EQ(list.At(0)->Data().size(), 65536u);
+    EXPECT_EQ(list.At(0)->DataAtIndex(65534), static_cast<uint8_t>(65534 % 251));
+    EXPECT_EQ(list.At(0)->DataAtIndex(1000), static_cast<uint8_t>(1000 % 251));
+    UnpackTool::CleanupMessages(list);
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+TEST(UnpackTool, AFullListDropsTheOldestAndCountsIt) {
+    UnpackTool tool(3);
+    for (const char* body : {"1", "2", "3", "4"}) {
+        const auto f = Frame(body);
+        tool.UnpackMessage(f, static_cast<int>(f.size()));
+    }
+    EXPECT_EQ(tool.DroppedCount(), 1u);
+    EXPECT_EQ(PoolActive(), 3);  // the dropped buffer went back to the pool
+    EXPECT_EQ(PopAll(tool), (std::vector<std::string>{"2", "3", "4"}));
+}
+
+TEST(UnpackTool, TheTransportsCapOf36000) {
+    UnpackTool tool(TcpSocket::MAX_MSG_COUNT);
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 36005; ++i) {
+        const auto f = Frame(std::to_string(i));
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    tool.UnpackMessage(stream, static_cast<int>(stream.size()));
+    EXPECT_EQ(tool.PendingCount(), 36000);
+    EXPECT_EQ(tool.DroppedCount(), 5u);
+    const auto bodies = PopAll(tool);
+    ASSERT_EQ(bodies.size(), 36000u);
+    EXPECT_EQ(bodies.front(), "5");
+    EXPECT_EQ(bodies.back(), "36004");
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+TEST(UnpackTool, ClearInMidBodyReturnsItsBufferAndKeepsPendingMessages) {
+    UnpackTool tool(36000);
+    const auto first = Frame("ok");
+    tool.UnpackMessage(first, static_cast<int>(first.size()));
+    const uint8_t partial[] = {10, 0, 'x'};  // 1 byte of a 10-byte body
+    tool.UnpackMessage(partial, 3);
+    EXPECT_EQ(PoolActive(), 2);
+    tool.Clear();
+    EXPECT_EQ(PoolActive(), 1);
+    EXPECT_EQ(tool.HeadNeed(), 2);
+    const auto next = Frame("new");
+    tool.UnpackMessage(next, static_cast<int>(next.size()));
+    EXPECT_EQ(PopAll(tool), (std::vector<std::string>{"ok", "new"}));
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+TEST(UnpackTool, PopMessagesGivesBackWhatTheListStillHeld) {
+    UnpackTool tool(36000);
+    const auto f = Frame("a");
+    tool.UnpackMessage(f, static_cast<int>(f.size()));
+    MessageList list;
+    tool.PopMessages(list);
+    tool.UnpackMessage(f, static_cast<int>(f.size()));
+    tool.PopMessages(list);  // the first "a" is returned to the pool, not lost
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(PoolActive(), 1);
+    UnpackTool::CleanupMessages(list);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+TEST(UnpackTool, LengthBeyondTheBufferAndNonPositiveLengths) {
+    UnpackTool tool(36000);
+    const auto f = Frame("xyz");
+    tool.UnpackMessage(f, 0);
+    tool.UnpackMessage(f, -3);
+    EXPECT_EQ(tool.HeadNeed(), 2);
+    tool.UnpackMessage(f, 1000);  // only the bytes that are there
+    EXPECT_EQ(PopAll(tool), (std::vector<std::string>{"xyz"}));
+}
+
+TEST(UnpackTool, BigEndianHead) {
+    UnpackTool tool(36000);
+    tool.SetBigEdian(true);
+    const uint8_t bytes[] = {0x00, 0x02, 'h', 'i'};
+    tool.UnpackMessage(bytes, 4);
+    EXPECT_EQ(PopAll(tool), (std::vector<std::string>{"hi"}));
+}
+
+TEST(UnpackTool, DestructionReturnsEveryBuffer) {
+    {
+        UnpackTool tool(36000);
+        const auto f = Frame("kept");
+        tool.UnpackMessage(f, static_cast<int>(f.size()));
+        const uint8_t partial[] = {50, 0, 1, 2};
+        tool.UnpackMessage(partial, 4);
+        EXPECT_EQ(PoolActive(), 2);
+    }
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+// One thread unpacks while another pops: nothing is lost, nothing reordered.
+TEST(UnpackTool, AProducerThreadAndAPoppingThread) {
+    UnpackTool tool(36000);
+    constexpr int kMessages = 20000;
+    std::thread producer([&] {
+        for (int i = 0; i < kMessages; ++i) {
+            const auto f = Frame(std::to_string(i));
+            // Cut each frame in two reads to cross the head/body border.
+            tool.UnpackMessage(std::span(f).first(1), 1);
+            tool.UnpackMessage(std::span(f).subspan(1), static_cast<int>(f.size() - 1));
+        }
+    });
+    std::vector<std::string> got;
+    MessageList list;
+    for (int spins = 0; got.size() < kMessages && spins < 10000000; ++spins) {
+        tool.PopMessages(list);
+        for (auto& body : Bodies(list)) got.push_back(body);
+        UnpackTool::CleanupMessages(list);
+    }
+    producer.join();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kMessages));
+    for (int i = 0; i < kMessages; ++i) ASSERT_EQ(got[static_cast<size_t>(i)], std::to_string(i));
+    EXPECT_EQ(PoolActive(), 0);
+}
