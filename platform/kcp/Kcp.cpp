@@ -32,6 +32,7 @@ constexpr uint32_t kProbeInit = 7000;
 constexpr uint32_t kProbeLimit = 120000;
 constexpr uint32_t kFastAckLimit = 5;
 constexpr int kMaxFragments = 128;
+constexpr uint8_t kNoPayload[1] = {0};  // control segments carry no data
 
 // The millisecond clock wraps: every time comparison is a signed 32-bit difference.
 inline int32_t Diff(uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); }
@@ -263,7 +264,7 @@ struct Kcp::State {
         for (const auto& [sn, ts] : acks) {
             ctl.sn = sn;
             ctl.ts = ts;
-            Encode(ctl, nullptr);
+            Encode(ctl, kNoPayload);
         }
         acks.clear();
 
@@ -271,11 +272,11 @@ struct Kcp::State {
         ctl.sn = ctl.ts = 0;
         if (probe & kAskSend) {
             ctl.cmd = kCmdWask;
-            Encode(ctl, nullptr);
+            Encode(ctl, kNoPayload);
         }
         if (probe & kAskTell) {
             ctl.cmd = kCmdWins;
-            Encode(ctl, nullptr);
+            Encode(ctl, kNoPayload);
         }
         probe = 0;
 
