@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "platform/android/StandardClasses.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThread.h"
 
 namespace android {
 namespace {
@@ -18,6 +20,22 @@ CallRecord NewRecord(CallKind kind, std::string cls, std::string member, std::st
     return r;
 }
 
+// The default sink: the engine message to the scene object of that name. Engine
+// objects are main-thread only, so an answer sent from another thread is refused.
+void DeliverToEngine(const std::string& object, const std::string& method, const std::string& text) {
+    if (!engine::IsMainThread()) {
+        engine::Log::Error("[android] answer " + method + " sent off the main thread, dropped");
+        return;
+    }
+    engine::Engine* e = engine::Engine::TryCurrent();
+    engine::SceneObject* target = e ? e->Find(object) : nullptr;
+    if (!target) {
+        engine::Log::Warning("[android] SendMessage: object " + object + " not found, " + method + " dropped");
+        return;
+    }
+    target->SendMessage(method, text);
+}
+
 }  // namespace
 
 Runtime& Runtime::Get() {
@@ -25,7 +43,7 @@ Runtime& Runtime::Get() {
     return runtime;
 }
 
-Runtime::Runtime() { InstallStandardClasses(*this); }
+Runtime::Runtime() : sink_(DeliverToEngine) { InstallStandardClasses(*this); }
 
 Runtime::~Runtime() {
     {
@@ -370,11 +388,7 @@ void Runtime::SendMessage(const std::string& object, const std::string& method, 
         std::lock_guard<std::mutex> lock(mutex_);
         sink = sink_;
     }
-    if (sink) {
-        sink(object, method, text);
-        return;
-    }
-    engine::Log::Warning("[android] no message sink: " + object + "." + method + "(\"" + text + "\") dropped");
+    if (sink) sink(object, method, text);
 }
 
 }  // namespace android

@@ -6,6 +6,8 @@
 #include "platform/android/JavaClass.h"
 #include "platform/android/Runtime.h"
 #include "platform/android/StandardClasses.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 
 using namespace android;
 
@@ -130,4 +132,28 @@ TEST(AndroidRuntime, AnswersReachTheMessageSink) {
     EXPECT_EQ(seen, (std::vector<std::string>{"SingletonManagers|GrantPermissionCallback|-3",
                                               "SingletonManagers|GrantPermissionCallback|4",
                                               "SingletonManagers|OnPay|1,order-9,ok"}));
+}
+
+namespace {
+struct Receiver : engine::Component {
+    std::vector<std::string> got;
+    void Awake() override {
+        OnMessage("GrantPermissionCallback", [this](const std::string& text) { got.push_back(text); });
+    }
+};
+}  // namespace
+
+TEST(AndroidRuntime, TheDefaultSinkDeliversToTheEngineObjectByName) {
+    engine::Engine engine;
+    auto* host = engine::SceneObject::Create("SingletonManagers");
+    auto* receiver = host->AddComponent<Receiver>();
+    engine::LogCapture cap;
+    AnswerPermission(Runtime::Get(), 2, false);
+    EXPECT_EQ(receiver->got, std::vector<std::string>{"-2"});
+    Runtime::Get().SendMessage("NoSuchObject", "GrantPermissionCallback", "1");
+    EXPECT_TRUE(cap.ContainsFragment("NoSuchObject"));
+    std::thread other([] { AnswerPermission(Runtime::Get(), 3, true); });
+    other.join();
+    EXPECT_EQ(receiver->got.size(), 1u);
+    EXPECT_EQ(cap.Errors().size(), 1u);
 }
