@@ -30,5 +30,8 @@ function(bx_test name folder)
     BX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}"
     BX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Suites named *TsanTest must also run under ThreadSanitizer: they get the label tsan,
+  # which `make test-tsan` selects (ctest -L tsan).
+  gtest_discover_tests(${name} TEST_FILTER "-*TsanTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} TEST_FILTER "*TsanTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS tsan)
 endfunction()
