@@ -181,7 +181,7 @@ TEST(UnpackTool, DestructionReturnsEveryBuffer) {
 }
 
 // One thread unpacks while another pops: nothing is lost, nothing reordered.
-TEST(UnpackTool, AProducerThreadAndAPoppingThread) {
+TEST(UnpackToolTsanTest, AProducerThreadAndAPoppingThread) {
     UnpackTool tool(36000);
     constexpr int kMessages = 20000;
     std::thread producer([&] {

@@ -112,7 +112,7 @@ TEST(StreamSocket, PeerCloseAndResetEndTheConnection) {
     }
 }
 
-TEST(StreamSocket, ShutdownWakesABlockedReceive) {
+TEST(StreamSocketTsanTest, ShutdownWakesABlockedReceive) {
     Connected c;
     NetError result = NetError::None;
     std::thread reader([&] {
@@ -127,7 +127,7 @@ TEST(StreamSocket, ShutdownWakesABlockedReceive) {
     EXPECT_TRUE(c.client.WasShutDown());
 }
 
-TEST(StreamSocket, SendAllCompletesPartialWritesOfALargeMessage) {
+TEST(StreamSocketTsanTest, SendAllCompletesPartialWritesOfALargeMessage) {
     Connected c;
     std::vector<uint8_t> big(8 << 20);
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31 + 7);
