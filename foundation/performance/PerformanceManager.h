@@ -1,0 +1,94 @@
+#pragma once
+// BX::PerformanceManager: driven first in every frame tick of the boot component. It
+// stamps the start of the frame on the real-time clock (IsBusy measures the step-routine
+// budget from it), enters a power-save state (lower frame rate, dimmed screen) after a
+// time without touches and leaves it at the next touch, holds the two device-tuning
+// settings records, caches the device quality tier and relays the engine's low-memory
+// signal. Main thread only.
+//
+// Leaving the power-save state also happens when the application is paused or quits, so
+// the system brightness is never left dimmed behind the game.
+#include <memory>
+#include <vector>
+
+#include "foundation/device/DeviceQuality.h"
+#include "foundation/events/Action.h"
+#include "foundation/performance/BXPowerSaveData.h"
+#include "foundation/performance/BXResourceData.h"
+#include "foundation/performance/PowerSavePlatform.h"
+#include "foundation/singleton/Singleton.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace BX {
+
+class PerformanceManager : public Singleton<PerformanceManager> {
+public:
+    static constexpr const char* s_PowerSaveData = "BXPowerSaveData";
+    static constexpr const char* s_ResourceData = "BXResourceData";
+
+    ~PerformanceManager() override;
+
+    // Loads both settings records (defaults, logged, for a missing one), takes the power
+    // saving switch from them and subscribes to the engine's low-memory signal.
+    void Init() override;
+    void UnInit() override;
+
+    void Start() {}
+    void OnDisable() {}
+
+    // The frame update: frame stamp, touch, power saving.
+    void BXUpdate();
+    // True when more than timeout seconds of real time passed since the frame stamp.
+    bool IsBusy(float timeout) const;
+
+    DeviceQuality DeviceRealQuality();
+    const Performance::BXResourceData& ResourceData() const { return *m_ResourceData; }
+    const Performance::BXPowerSaveData& PowerSaveData() const { return *m_PowerSaveData; }
+    float LastInputTime() const { return m_LastInputTime; }
+    float CurrentFrameStartTime() const { return m_CurrentFrameStartTime; }
+    bool IsInPowerSaveMode() const { return m_IsInPowerSaveMode; }
+
+    bool EnablePowerSaveMode() const { return m_EnablePowerSave; }
+    // A change enters (true) or leaves (false) the power-save state at once.
+    void SetEnablePowerSaveMode(bool enable);
+
+    // The OnLowMemory event: callbacks run in the order they were added.
+    void AddOnLowMemory(Action<> callback);
+    void RemoveOnLowMemory(const Action<>& callback);
+
+    // Application pause and quit: both leave the power-save state when it is in force.
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
+    // Swaps the platform calls power saving uses (tests; the platform layer).
+    void SetPlatform(std::shared_ptr<Performance::IPowerSavePlatform> platform);
+
+private:
+    friend class Singleton<PerformanceManager>;
+    PerformanceManager();
+
+    void OnDeviceLowMemory();
+    void EnterPowerSaveMode();
+    void ExitPowerSaveMode();
+    static float RealTime();
+
+    std::vector<Action<>> onLowMemory;
+    DeviceQuality m_DeviceQuality = DeviceQuality::UnKnown;
+    std::shared_ptr<const Performance::BXResourceData> m_ResourceData;
+    float m_CurrentFrameStartTime = 0;
+    float m_LastInputTime = 0;
+    bool m_EnablePowerSave = false;
+    std::shared_ptr<const Performance::BXPowerSaveData> m_PowerSaveData;
+    int m_PreviousFrameRate = 30;
+    float m_PreviousScreenBrightness = 1.0f;
+    bool m_IsInPowerSaveMode = false;
+
+    std::shared_ptr<Performance::IPowerSavePlatform> platform_;
+    engine::Engine* subscribedEngine_ = nullptr;
+    int lowMemoryListener_ = 0;
+};
+
+}  // namespace BX

@@ -1,0 +1,223 @@
+#include "foundation/performance/PerformanceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+
+using BX::PerformanceManager;
+using BX::Performance::BXPowerSaveData;
+using BX::Performance::BXResourceData;
+
+namespace {
+
+class FakePlatform : public BX::Performance::IPowerSavePlatform {
+public:
+    bool held = false;
+    float systemBrightness = 0.8f;
+    std::vector<float> writes;
+    bool IsPointerHeld() override { return held; }
+    float GetSystemBrightness() override { return systemBrightness; }
+    void SetScreenBrightness(float v) override {
+        writes.push_back(v);
+        systemBrightness = v;
+    }
+};
+
+class PerformanceManagerTest : public ::testing::Test {
+protected:
+    engine::Engine eng;
+    std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
+
+    void SetUp() override { engine::Resources::Clear(); }
+    void TearDown() override {
+        PerformanceManager::DestroyInstance();
+        engine::Resources::Clear();
+    }
+
+    PerformanceManager* Make(BXPowerSaveData::Fields save = {}, BXResourceData::Fields res = {}) {
+        engine::Resources::Register("BXPowerSaveData", std::make_shared<BXPowerSaveData>(save));
+        engine::Resources::Register("BXResourceData", std::make_shared<BXResourceData>(res));
+        PerformanceManager* pm = PerformanceManager::Instance();
+        pm->SetPlatform(platform);
+        eng.application().targetFrameRate = 30;
+        return pm;
+    }
+    // One frame of the boot tick: the engine frame, then the manager's update first.
+    void Frame(float dt) {
+        eng.Step(dt);
+        PerformanceManager::Instance()->BXUpdate();
+    }
+};
+
+TEST_F(PerformanceManagerTest, IsBusyCountsRealTimeFromTheFrameStampStrictly) {
+    PerformanceManager* pm = Make();
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(pm->CurrentFrameStartTime(), 0.5f);
+    EXPECT_FALSE(pm->IsBusy(0.1f));
+    eng.manualClock()->Advance(0.125);  // time passing inside the frame
+    EXPECT_FALSE(pm->IsBusy(0.125f));   // equal is not busy
+    EXPECT_TRUE(pm->IsBusy(0.1f));
+    Frame(0.5f);  // a new stamp
+    EXPECT_FALSE(pm->IsBusy(0.1f));
+}
+
+TEST_F(PerformanceManagerTest, MissingSettingsFallBackToTheDefaultsWithALog) {
+    engine::LogCapture cap;
+    PerformanceManager* pm = PerformanceManager::Instance();
+    EXPECT_EQ(cap.Errors(), (std::vector<std::string>{
+                                "[PerformanceManager] Settings resource \"BXPowerSaveData\" not found; using the defaults.",
+                                "[PerformanceManager] Settings resource \"BXResourceData\" not found; using the defaults."}));
+    EXPECT_FALSE(pm->EnablePowerSaveMode());
+    EXPECT_FLOAT_EQ(pm->PowerSaveData().TriggerTime(), 120.0f);
+    EXPECT_FLOAT_EQ(pm->PowerSaveData().ScreenBrightness(), 0.1f);
+    EXPECT_EQ(pm->PowerSaveData().FrameRate(), 10);
+    const BXResourceData& r = pm->ResourceData();
+    EXPECT_EQ(r.MainCacheCapacity(), 256);
+    EXPECT_EQ(r.AssetExpireTime(), 60);
+    EXPECT_EQ(r.AssetShrinkInterval(), 90);
+    EXPECT_TRUE(r.AutoShrinkPool());
+    EXPECT_EQ(r.PoolShrinkInterval(), 90);
+    EXPECT_EQ(r.PoolExpireTime(), 60);
+    EXPECT_EQ(r.ShrinkPercentage(), 50);
+}
+
+TEST_F(PerformanceManagerTest, ShippedSettingsAreLoadedByName) {
+    engine::LogCapture cap;
+    PerformanceManager* pm = Make({.m_Enable = true, .m_TriggerTime = 30, .m_FrameRate = 5},
+                                  {.m_MainCacheCapacity = 512, .m_AutoShrinkPool = false, .m_ShrinkPercentage = 25});
+    EXPECT_TRUE(cap.Errors().empty());
+    EXPECT_TRUE(pm->EnablePowerSaveMode());
+    EXPECT_FALSE(pm->IsInPowerSaveMode());  // not entered by Init
+    EXPECT_FLOAT_EQ(pm->PowerSaveData().TriggerTime(), 30.0f);
+    EXPECT_EQ(pm->ResourceData().MainCacheCapacity(), 512);
+    EXPECT_FALSE(pm->ResourceData().AutoShrinkPool());
+    EXPECT_EQ(pm->ResourceData().ShrinkPercentage(), 25);
+    EXPECT_EQ(pm->ResourceData().PoolExpireTime(), 60);
+}
+
+TEST_F(PerformanceManagerTest, EntersAfterMoreThanTheTriggerTimeUntouchedAndLeavesOnATouch) {
+    PerformanceManager* pm = Make({.m_Enable = true});
+    for (int i = 0; i < 120; ++i) Frame(1.0f);  // real time 120: not more than 120
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    Frame(1.0f);
+    EXPECT_TRUE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 10);
+    EXPECT_EQ(platform->writes, std::vector<float>{0.1f});
+    Frame(1.0f);  // stays, and is not entered again
+    EXPECT_EQ(platform->writes.size(), 1u);
+
+    platform->held = true;
+    Frame(1.0f);
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    EXPECT_EQ(platform->writes, (std::vector<float>{0.1f, 0.8f}));
+    EXPECT_FLOAT_EQ(pm->LastInputTime(), 123.0f);
+}
+
+TEST_F(PerformanceManagerTest, AHeldTouchRenewsTheIdleTimeEveryFrame) {
+    PerformanceManager* pm = Make({.m_Enable = true, .m_TriggerTime = 2});
+    platform->held = true;
+    for (int i = 0; i < 5; ++i) {
+        Frame(1.0f);
+        EXPECT_FLOAT_EQ(pm->LastInputTime(), static_cast<float>(i + 1));
+    }
+    platform->held = false;
+    Frame(1.0f);  // 6 - 5 = 1
+    Frame(1.0f);  // 2: not more
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    Frame(1.0f);  // 3
+    EXPECT_TRUE(pm->IsInPowerSaveMode());
+}
+
+TEST_F(PerformanceManagerTest, SwitchedOffThereIsNoIdleWatchingButTouchesAreStillStamped) {
+    PerformanceManager* pm = Make({.m_Enable = false, .m_TriggerTime = 1});
+    for (int i = 0; i < 5; ++i) Frame(1.0f);
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    platform->held = true;
+    Frame(1.0f);
+    EXPECT_FLOAT_EQ(pm->LastInputTime(), 6.0f);
+    EXPECT_TRUE(platform->writes.empty());
+}
+
+TEST_F(PerformanceManagerTest, TheSwitchEntersAndLeavesAtOnce) {
+    PerformanceManager* pm = Make();
+    pm->SetEnablePowerSaveMode(false);  // same value: nothing
+    EXPECT_TRUE(platform->writes.empty());
+    pm->SetEnablePowerSaveMode(true);
+    EXPECT_TRUE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 10);
+    pm->SetEnablePowerSaveMode(true);
+    EXPECT_EQ(platform->writes.size(), 1u);
+    pm->SetEnablePowerSaveMode(false);
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    EXPECT_EQ(platform->writes, (std::vector<float>{0.1f, 0.8f}));
+}
+
+TEST_F(PerformanceManagerTest, SwitchingOffBeforeEverEnteringRestoresThirtyAndFullBrightness) {
+    PerformanceManager* pm = Make({.m_Enable = true});
+    eng.application().targetFrameRate = 60;
+    pm->SetEnablePowerSaveMode(false);
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    EXPECT_EQ(platform->writes, std::vector<float>{1.0f});
+}
+
+TEST_F(PerformanceManagerTest, AnUnreadableBrightnessIsRememberedAsZero) {
+    PerformanceManager* pm = Make();
+    platform->systemBrightness = 0;  // the platform's answer when it cannot read it
+    pm->SetEnablePowerSaveMode(true);
+    pm->SetEnablePowerSaveMode(false);
+    EXPECT_EQ(platform->writes, (std::vector<float>{0.1f, 0.0f}));
+}
+
+TEST_F(PerformanceManagerTest, PauseAndQuitLeaveThePowerSaveState) {
+    PerformanceManager* pm = Make();
+    pm->SetEnablePowerSaveMode(true);
+    eng.Pause(false);  // resuming changes nothing
+    EXPECT_TRUE(pm->IsInPowerSaveMode());
+    eng.Pause(true);
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(platform->writes.back(), 0.8f);
+    EXPECT_TRUE(pm->EnablePowerSaveMode());  // still watching
+
+    pm->SetEnablePowerSaveMode(false);
+    pm->SetEnablePowerSaveMode(true);
+    ASSERT_TRUE(pm->IsInPowerSaveMode());
+    eng.Quit();
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    EXPECT_EQ(platform->writes.back(), 0.8f);
+}
+
+TEST_F(PerformanceManagerTest, LowMemoryRunsEachSubscriberOncePerReportInOrder) {
+    PerformanceManager* pm = Make();
+    std::vector<std::string> calls;
+    struct Sub {
+        std::vector<std::string>* calls;
+        std::string name;
+        void On() { calls->push_back(name); }
+    } a{&calls, "a"}, b{&calls, "b"};
+    eng.LowMemory();  // no subscriber: nothing
+    pm->AddOnLowMemory(BX::Action<>::Bind<&Sub::On>(&a));
+    pm->AddOnLowMemory(BX::Action<>::Bind<&Sub::On>(&b));
+    eng.LowMemory();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    pm->RemoveOnLowMemory(BX::Action<>::Bind<&Sub::On>(&a));
+    eng.LowMemory();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "b"}));
+}
+
+TEST_F(PerformanceManagerTest, DeviceQualityIsEvaluatedOnceAndCached) {
+    PerformanceManager* pm = Make();
+    const BX::DeviceQuality q = pm->DeviceRealQuality();
+    EXPECT_NE(q, BX::DeviceQuality::UnKnown);
+    EXPECT_EQ(pm->DeviceRealQuality(), q);
+}
+
+}  // namespace
