@@ -38,7 +38,19 @@ Object::Object() {
     instanceId_ = t.nextInstanceId++;
 }
 
+void Object::Invalidate() {
+    if (slot_ == 0) return;
+    Table& t = TheTable();
+    Slot& s = t.slots[slot_];
+    s.object = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    t.free.push_back(slot_);
+    slot_ = 0;
+    generation_ = 0;
+}
+
 Object::~Object() {
+    if (slot_ == 0) return;
     Table& t = TheTable();
     Slot& s = t.slots[slot_];
     s.object = nullptr;

@@ -19,6 +19,10 @@ public:
     Object& operator=(const Object&) = delete;
 
     int GetInstanceID() const { return instanceId_; }
+    // Makes every handle to this object null now, while the memory lives on (assets held
+    // by shared owners when they are destroyed).
+    void Invalidate();
+    bool invalidated() const { return slot_ == 0; }
     uint32_t HandleSlot() const { return slot_; }
     uint32_t HandleGeneration() const { return generation_; }
 

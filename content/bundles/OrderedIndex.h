@@ -1,0 +1,64 @@
+#pragma once
+// A map from text to value that enumerates in the order keys were first added (a key
+// removed and added again goes to the end). Lookups are one hash probe.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace BX::Bundle::detail {
+
+template <class V>
+class OrderedIndex {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Slot {
+        V value;
+        size_t order;
+    };
+
+public:
+    void Set(const std::string& key, V value) {
+        auto it = map_.find(key);
+        if (it != map_.end()) {
+            it->second.value = std::move(value);
+            return;
+        }
+        map_.emplace(key, Slot{std::move(value), order_.size()});
+        order_.push_back(key);
+    }
+    const V* Find(std::string_view key) const {
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second.value;
+    }
+    bool Contains(std::string_view key) const { return map_.find(key) != map_.end(); }
+    bool Erase(std::string_view key) {
+        auto it = map_.find(key);
+        if (it == map_.end()) return false;
+        map_.erase(it);
+        if (map_.empty()) order_.clear();
+        return true;
+    }
+    void Clear() {
+        map_.clear();
+        order_.clear();
+    }
+    size_t size() const { return map_.size(); }
+    // fn(key, value) in insertion order.
+    template <class Fn>
+    void ForEach(Fn&& fn) const {
+        for (size_t i = 0; i < order_.size(); ++i) {
+            auto it = map_.find(order_[i]);
+            if (it != map_.end() && it->second.order == i) fn(it->first, it->second.value);
+        }
+    }
+
+private:
+    std::unordered_map<std::string, Slot, Hash, std::equal_to<>> map_;
+    std::vector<std::string> order_;
+};
+
+}  // namespace BX::Bundle::detail

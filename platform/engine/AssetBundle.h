@@ -1,0 +1,143 @@
+#pragma once
+// Asset bundles in our own small file format, and the typed assets they carry.
+//
+// File layout (all integers little-endian):
+//   magic "BXBD" | u32 format version (1) | u32 CRC-32 of the payload | u64 payload length
+//   payload: u32 asset count, then per asset, names ascending (lower case):
+//     u32 name length | name bytes | u8 type | u32 data length | data bytes
+// A file whose magic, version, length or checksum does not match fails to open.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/Routine.h"
+
+namespace engine {
+
+enum class AssetType : uint8_t {
+    Text = 1,         // raw bytes: .txt .bytes .json .csv
+    Texture = 2,      // PNG bytes
+    SpriteSheet = 3,  // u32 PNG length | PNG | u32 count | per sprite: u32 name length, name, f32 x y w h
+    SpriteAtlas = 4,  // JSON {"sprites": [names]}
+    Template = 5,     // JSON scene-object tree with components and their editor data
+    Material = 6,     // JSON {"shader": name, "floats": {name: value}, "keywords": [..]}
+    Settings = 7,     // JSON {"type": record type name, ...fields}
+};
+
+// A texture: its encoded PNG bytes; width and height read from the PNG header.
+class Texture2D : public Asset {
+public:
+    Texture2D(std::string name, std::vector<uint8_t> png);
+    Texture2D(std::string name, int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& encoded() const { return png_; }
+
+private:
+    std::vector<uint8_t> png_;
+    int width_ = 0, height_ = 0;
+};
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Sprite : public Asset {
+public:
+    Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect)
+        : Asset(std::move(name)), texture_(std::move(texture)), rect_(rect) {}
+    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    Rect rect() const { return rect_; }
+
+private:
+    std::shared_ptr<Texture2D> texture_;
+    Rect rect_;
+};
+
+// An asset whose content is a JSON document: templates, materials, settings records,
+// sprite atlases. Consumers parse `json()` into their own types.
+class DataAsset : public Asset {
+public:
+    DataAsset(std::string name, AssetType type, std::string json)
+        : Asset(std::move(name)), type_(type), json_(std::move(json)) {}
+    AssetType type() const { return type_; }
+    const std::string& json() const { return json_; }
+
+private:
+    AssetType type_;
+    std::string json_;
+};
+
+class AssetBundle;
+
+// Completes after AssetBundle::asyncFrames frames with the bundle, or null.
+class AssetBundleCreateRequest final : public AsyncOperation {
+public:
+    std::shared_ptr<AssetBundle> assetBundle;
+};
+
+class AssetBundle : public Object {
+public:
+    struct Entry {
+        std::string name;
+        AssetType type;
+        std::vector<uint8_t> data;
+    };
+
+    // Opens a bundle file; null (and an error logged) when it is missing, corrupt, or the
+    // same file is open already.
+    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
+    static std::shared_ptr<AssetBundle> LoadFromMemory(std::span<const uint8_t> bytes, const std::string& label);
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
+    // Frames an asynchronous open takes (default 1).
+    static void SetAsyncFrames(int frames);
+    static int asyncFrames();
+    // Files opened so far (tests count opens).
+    static int openCount();
+
+    // Encodes a bundle file from its entries (names are lower-cased and sorted).
+    static std::vector<uint8_t> Encode(std::vector<Entry> entries);
+
+    ~AssetBundle() override;
+
+    const std::string& path() const { return path_; }
+    // Asset names in the file's order (ascending).
+    std::vector<std::string> GetAllAssetNames() const;
+    bool Contains(std::string_view name) const;
+    // The asset of that name as an engine asset (shared: loading twice gives the same
+    // object while it lives). A sprite sheet loaded as a sprite gives its first sprite.
+    std::shared_ptr<Asset> LoadAsset(std::string_view name);
+    template <class T>
+    std::shared_ptr<T> LoadAsset(std::string_view name) {
+        return std::dynamic_pointer_cast<T>(LoadAsset(name));
+    }
+    // The asset and its sub-assets (the sprites of a sheet, after the texture).
+    std::vector<std::shared_ptr<Asset>> LoadAssetWithSubAssets(std::string_view name);
+    // Closes the bundle; with unloadAllLoadedObjects every asset loaded from it is
+    // destroyed (handles to it turn null).
+    void Unload(bool unloadAllLoadedObjects);
+    bool unloaded() const { return unloaded_; }
+
+private:
+    AssetBundle() = default;
+    const Entry* Find(std::string_view name) const;
+    std::vector<std::shared_ptr<Asset>> Decode(const Entry& e);
+
+    std::string path_;
+    std::vector<Entry> entries_;
+    std::map<std::string, std::vector<std::weak_ptr<Asset>>, std::less<>> loaded_;
+    bool unloaded_ = false;
+};
+
+// Destroys an asset: every handle to it turns null and caches treat it as gone.
+void DestroyAsset(const std::shared_ptr<Asset>& asset);
+// True when the asset exists and was not destroyed.
+bool IsLive(const Asset* asset);
+
+}  // namespace engine
