@@ -3,12 +3,18 @@
 // columns run along +x. '.' and letters are walkable (value 1), '0' is a key present
 // with value 0, '#' and ' ' are absent keys.
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "map/MapPosKey.h"
 #include "map/WalkableTable.h"
+
+namespace BX::Map {
+// Readable cells in assertion messages.
+inline void PrintTo(const MapVector2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+}  // namespace BX::Map
 
 namespace BX::Map::Testing {
 

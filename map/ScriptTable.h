@@ -1,0 +1,31 @@
+#pragma once
+// A script table as native code reads it: its pairs in the order the script side
+// visits them. A value is either a plain script value or a nested table. The Lua host
+// fills it from a Lua table; tests build it directly.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/script/ScriptFunction.h"
+
+namespace BX::Map {
+
+struct ScriptTable {
+    struct Pair {
+        ScriptValue key;
+        ScriptValue value;                         // meaningful when table is null
+        std::shared_ptr<const ScriptTable> table;  // set when the value is a table
+    };
+    std::vector<Pair> pairs;
+
+    ScriptTable& Add(ScriptValue key, ScriptValue value) {
+        pairs.push_back(Pair{std::move(key), std::move(value), nullptr});
+        return *this;
+    }
+    ScriptTable& Add(ScriptValue key, ScriptTable table) {
+        pairs.push_back(Pair{std::move(key), ScriptValue(), std::make_shared<const ScriptTable>(std::move(table))});
+        return *this;
+    }
+};
+
+}  // namespace BX::Map
