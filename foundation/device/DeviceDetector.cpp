@@ -3,44 +3,22 @@
 #include <algorithm>
 #include <optional>
 
+#include "foundation/text/IntParse.h"
+#include "foundation/text/InvariantCase.h"
 #include "platform/engine/DeviceInfo.h"
 
 namespace BX::Performance {
 namespace {
 
-// Culture-independent lower-casing of the ASCII letters; other bytes are kept, which
-// is all the model and GPU names the rules look for need.
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+// Culture-independent lower-casing.
+std::string Lower(std::string_view text) { return Text::InvariantCase::ToLower(text); }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The plain whole-string conversion to a 32-bit signed decimal: surrounding white space
-// and one leading sign allowed, nothing else; out of range fails.
 std::optional<int32_t> TryParse(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsSpace(text[b])) ++b;
-    while (e > b && IsSpace(text[e - 1])) --e;
-    text = text.substr(b, e - b);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
-    int64_t value = 0;
-    for (char c : text) {
-        value = value * 10 + (c - '0');
-        if (value > int64_t{2147483648}) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > 2147483647 || value < -2147483648LL) return std::nullopt;
-    return static_cast<int32_t>(value);
+    int32_t value = 0;
+    if (!Text::IntParse::TryParseInt32(text, value)) return std::nullopt;
+    return value;
 }
 
 // A failed parse counts as 0.
