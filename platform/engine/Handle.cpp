@@ -17,8 +17,9 @@ struct Table {
     int nextInstanceId = 1;
 };
 
+// Never destroyed: objects held by other statics (built-in resources) die after it.
 Table& TheTable() {
-    static Table table;
+    static Table& table = *new Table;
     return table;
 }
 
