@@ -1,0 +1,162 @@
+#include "platform/lua/LuaRef.h"
+
+#include "platform/lua/LuaState.h"
+
+namespace lua {
+namespace {
+
+int FieldGet(lua_State* L) {  // (table, key) -> table[key]
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int FieldSet(lua_State* L) {  // (table, key, value)
+    lua_settable(L, 1);
+    return 0;
+}
+
+}  // namespace
+
+LuaRef::LuaRef(lua_State* L, int idx) {
+    if (!L) return;
+    life_ = LuaState::From(L)->life();
+    lua_pushvalue(L, idx);
+    ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+LuaRef::LuaRef(const LuaRef& o) {
+    if (lua_State* L = o.state()) {
+        life_ = o.life_;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, o.ref_);
+        ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+}
+
+LuaRef& LuaRef::operator=(const LuaRef& o) {
+    if (this != &o) {
+        LuaRef copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+LuaRef::LuaRef(LuaRef&& o) noexcept : life_(std::move(o.life_)), ref_(o.ref_) { o.ref_ = LUA_NOREF; }
+
+LuaRef& LuaRef::operator=(LuaRef&& o) noexcept {
+    if (this != &o) {
+        Release();
+        life_ = std::move(o.life_);
+        ref_ = o.ref_;
+        o.ref_ = LUA_NOREF;
+    }
+    return *this;
+}
+
+void LuaRef::Release() {
+    if (lua_State* L = state()) luaL_unref(L, LUA_REGISTRYINDEX, ref_);
+    life_.reset();
+    ref_ = LUA_NOREF;
+}
+
+lua_State* LuaRef::state() const { return life_ && ref_ != LUA_NOREF && ref_ != LUA_REFNIL ? life_->L : nullptr; }
+
+bool LuaRef::IsValid() const { return state() != nullptr; }
+
+void LuaRef::Push(lua_State* L) const {
+    if (state())
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    else
+        lua_pushnil(L);
+}
+
+int LuaRef::type() const {
+    lua_State* L = state();
+    if (!L) return LUA_TNIL;
+    int t = lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    lua_pop(L, 1);
+    return t;
+}
+
+bool LuaTable::PushField(std::string_view key) const {
+    lua_State* L = state();
+    if (!L) return false;
+    lua_pushcfunction(L, FieldGet);
+    Push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    if (!ProtectedCall(L, 2, 1)) lua_pushnil(L);
+    return true;
+}
+
+bool LuaTable::SetFieldFromTop(std::string_view key) const {
+    lua_State* L = state();
+    if (!L) return false;
+    int value = lua_gettop(L);
+    lua_pushcfunction(L, FieldSet);
+    Push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    lua_pushvalue(L, value);
+    bool ok = ProtectedCall(L, 3, 0);
+    lua_settop(L, value - 1);
+    return ok;
+}
+
+BX::ScriptValue LuaTable::Get(std::string_view key) const {
+    lua_State* L = state();
+    if (!L || !PushField(key)) return {};
+    BX::ScriptValue v = ReadScriptValue(L, -1);
+    lua_pop(L, 1);
+    return v;
+}
+
+LuaFunction LuaTable::GetFunction(std::string_view key) const {
+    lua_State* L = state();
+    if (!L || !PushField(key)) return {};
+    LuaFunction f;
+    if (lua_type(L, -1) == LUA_TFUNCTION) f = LuaFunction(L, -1);
+    lua_pop(L, 1);
+    return f;
+}
+
+LuaTable LuaTable::GetTable(std::string_view key) const {
+    lua_State* L = state();
+    if (!L || !PushField(key)) return {};
+    LuaTable t;
+    if (lua_type(L, -1) == LUA_TTABLE) t = LuaTable(L, -1);
+    lua_pop(L, 1);
+    return t;
+}
+
+size_t LuaTable::Length() const {
+    lua_State* L = state();
+    if (!L) return 0;
+    Push(L);
+    size_t n = lua_rawlen(L, -1);
+    lua_pop(L, 1);
+    return n;
+}
+
+bool LuaFunction::Begin(lua_State*& L, int& base, int& mark) const {
+    L = state();
+    if (!L) return false;
+    base = lua_gettop(L);
+    mark = LuaState::From(L)->BeginCall();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref());
+    return true;
+}
+
+bool LuaFunction::Call(std::span<const BX::ScriptValue> args, BX::ScriptValue* result) {
+    lua_State* L;
+    int base, mark;
+    if (!Begin(L, base, mark)) return false;
+    if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) {
+        lua_settop(L, base);
+        return false;
+    }
+    for (const auto& a : args) PushScriptValue(L, a);
+    bool ok = ProtectedCall(L, static_cast<int>(args.size()), result ? 1 : 0, mark);
+    if (ok && result) *result = ReadScriptValue(L, -1);
+    lua_settop(L, base);
+    return ok;
+}
+
+}  // namespace lua

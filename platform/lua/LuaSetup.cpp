@@ -1,0 +1,64 @@
+#include "platform/lua/LuaSetup.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/lua/NativeModules.h"
+
+namespace lua {
+
+LuaSetup::LuaSetup(LuaState& state, SetupConfig config) : state_(state), config_(std::move(config)) {
+    if (config_.perStep < 1) config_.perStep = 1;
+}
+
+int LuaSetup::Progress() const {
+    if (done_) return 100;
+    size_t n = config_.registrations.size();
+    return n == 0 ? 0 : static_cast<int>(next_ * 100 / n);
+}
+
+bool LuaSetup::Step() {
+    if (done_) return true;
+    size_t n = config_.registrations.size();
+    if (next_ < n) {
+        size_t end = std::min(n, next_ + static_cast<size_t>(config_.perStep));
+        for (; next_ < end; ++next_) {
+            auto& reg = config_.registrations[next_];
+            if (!reg) continue;
+            try {
+                reg(state_);
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("[Lua] a class registration failed: ") + e.what());
+            } catch (...) {
+                engine::Log::Error("[Lua] a class registration failed");
+            }
+        }
+        if (config_.progress) config_.progress(Progress());
+        return false;
+    }
+    Finish();
+    return true;
+}
+
+void LuaSetup::Finish() {
+    lua_State* L = state_.L();
+    if (L && (config_.options & kSetupNativeModules)) {
+        if (config_.openNativeModules)
+            config_.openNativeModules(L);
+        else
+            RegisterNativeModules(L);
+        lua_settop(L, 0);
+    }
+    done_ = true;
+    if (config_.progress) config_.progress(100);
+    if (config_.completed) config_.completed();
+}
+
+engine::Routine RunOverFrames(std::shared_ptr<LuaSetup> setup) {
+    do {
+        co_yield nullptr;
+    } while (setup && !setup->Step());
+}
+
+}  // namespace lua
