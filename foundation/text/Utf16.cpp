@@ -7,6 +7,14 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Decodes only when a text is malformed: for well-formed UTF-8 the byte relations and
+// the code-unit relations agree.
+template <class Relation>
+bool Ordinal(std::string_view a, std::string_view b, Relation relation) {
+    if (Utf16::IsWellFormed(a) && Utf16::IsWellFormed(b)) return relation(a, b);
+    return relation(std::u16string_view(Utf16::FromUtf8(a)), std::u16string_view(Utf16::FromUtf8(b)));
+}
+
 }  // namespace
 
 // Follows the Unicode recommendation for U+FFFD substitution: a lead byte and the
@@ -104,6 +112,18 @@ bool Utf16::IsWellFormed(std::string_view text) {
         if (malformed) return false;
     }
     return true;
+}
+
+bool Utf16::OrdinalEquals(std::string_view a, std::string_view b) {
+    return Ordinal(a, b, [](auto x, auto y) { return x == y; });
+}
+
+bool Utf16::OrdinalStartsWith(std::string_view a, std::string_view prefix) {
+    return Ordinal(a, prefix, [](auto x, auto y) { return x.starts_with(y); });
+}
+
+bool Utf16::OrdinalEndsWith(std::string_view a, std::string_view suffix) {
+    return Ordinal(a, suffix, [](auto x, auto y) { return x.ends_with(y); });
 }
 
 }  // namespace BX::Text

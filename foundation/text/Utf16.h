@@ -45,6 +45,11 @@ public:
     // For two well-formed texts, byte order and equality agree with UTF-16
     // code-unit equality and prefix/suffix relations.
     static bool IsWellFormed(std::string_view text);
+
+    // Ordinal relations of the two texts' UTF-16 code units (no culture rules).
+    static bool OrdinalEquals(std::string_view a, std::string_view b);
+    static bool OrdinalStartsWith(std::string_view a, std::string_view prefix);
+    static bool OrdinalEndsWith(std::string_view a, std::string_view suffix);
 };
 
 }  // namespace BX::Text
