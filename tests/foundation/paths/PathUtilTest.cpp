@@ -82,7 +82,7 @@ TEST(PathUtil, BothStreamingFormsAreTheEnginePath) {
     EXPECT_EQ(PathUtil::GetStreamingPath4Bundle(), PathUtil::GetStreamingPath4WWW());
 }
 
-TEST(PathUtil, FirstUseFromSeveralThreadsAsksOnceAndAgrees) {
+TEST(PathUtilTsanTest, FirstUseFromSeveralThreadsAsksOnceAndAgrees) {
     engine::Engine engine;
     engine.application().persistentDataPath = "";
     std::vector<std::string> results(8);

@@ -321,7 +321,9 @@ TEST_F(PlatformUtilTest, ShareImageAddsAContentUriFromTheFileProvider) {
     EXPECT_EQ(Extra(intent, "TEXT"), Value("x"));
 }
 
-TEST_F(PlatformUtilTest, TheToastIsShownOnTheUiThread) {
+struct PlatformUtilToastTsanTest : PlatformUtilTest {};
+
+TEST_F(PlatformUtilToastTsanTest, TheToastIsShownOnTheUiThread) {
     PlatformUtil::MakeToast("Saved!");
     rt.WaitForUiThread();
     auto made = rt.CallsOf("makeText");

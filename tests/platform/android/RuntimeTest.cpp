@@ -102,7 +102,7 @@ TEST(AndroidRuntime, WrongResultTypeIsAClassCastException) {
     EXPECT_EQ(AsObject(Value()), nullptr);
 }
 
-TEST(AndroidRuntime, RunOnUiThreadRunsJobsInOrderOnItsOwnThread) {
+TEST(AndroidRuntimeTsanTest, RunOnUiThreadRunsJobsInOrderOnItsOwnThread) {
     Runtime& rt = Runtime::Get();
     std::vector<int> order;  // written by the UI thread only, read after the wait
     std::atomic<bool> onUi{true};
