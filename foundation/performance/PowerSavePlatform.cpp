@@ -1,23 +1,22 @@
 #include "foundation/performance/PowerSavePlatform.h"
 
+#include "foundation/platform/PlatformUtil.h"
+
 namespace BX::Performance {
 
 namespace {
 
-// Until the engine reports pointers and the Android brightness calls are wired in: no
-// touch is ever seen and the brightness is remembered here.
-class RecordedPowerSavePlatform final : public IPowerSavePlatform {
+// Brightness through the Android platform calls. The engine stand-in reports no pointer
+// yet, so no touch is seen until it does.
+class DevicePowerSavePlatform final : public IPowerSavePlatform {
 public:
     bool IsPointerHeld() override { return false; }
-    float GetSystemBrightness() override { return brightness_; }
-    void SetScreenBrightness(float value) override { brightness_ = value; }
-
-private:
-    float brightness_ = 1.0f;
+    float GetSystemBrightness() override { return Util::Platform::PlatformUtil::GetSystemBrightness(); }
+    void SetScreenBrightness(float value) override { Util::Platform::PlatformUtil::SetScreenBrightness(value); }
 };
 
 }  // namespace
 
-std::shared_ptr<IPowerSavePlatform> MakeDefaultPowerSavePlatform() { return std::make_shared<RecordedPowerSavePlatform>(); }
+std::shared_ptr<IPowerSavePlatform> MakeDefaultPowerSavePlatform() { return std::make_shared<DevicePowerSavePlatform>(); }
 
 }  // namespace BX::Performance

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/android/Runtime.h"
+#include "platform/android/StandardClasses.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -218,6 +220,34 @@ TEST_F(PerformanceManagerTest, DeviceQualityIsEvaluatedOnceAndCached) {
     const BX::DeviceQuality q = pm->DeviceRealQuality();
     EXPECT_NE(q, BX::DeviceQuality::UnKnown);
     EXPECT_EQ(pm->DeviceRealQuality(), q);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The default platform: brightness through the Android platform calls.
+TEST(PerformanceManagerDeviceTest, BrightnessGoesThroughThePlatformCallsAsLevels) {
+    engine::Engine eng;
+    engine::LogCapture quiet;
+    android::Runtime& rt = android::Runtime::Get();
+    rt.SetStatic(android::kDeviceClass, "setting.screen_brightness", int32_t{204});  // 0.8
+    PerformanceManager* pm = PerformanceManager::Instance();
+    eng.application().targetFrameRate = 30;
+    rt.ClearCalls();
+    pm->SetEnablePowerSaveMode(true);
+    auto puts = rt.CallsOf("putInt");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].args.at(1), android::Value("screen_brightness"));
+    EXPECT_EQ(puts[0].args.at(2), android::Value(int32_t{26}));  // 0.1 x 255 = 25.5, to the even 26
+    EXPECT_EQ(eng.application().targetFrameRate, 10);
+    pm->SetEnablePowerSaveMode(false);
+    puts = rt.CallsOf("putInt");
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[1].args.at(2), android::Value(int32_t{204}));
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    PerformanceManager::DestroyInstance();
 }
 
 }  // namespace
