@@ -3,7 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/lua/NativeModules.h"
 
 namespace lua {
@@ -53,6 +55,25 @@ void LuaSetup::Finish() {
     done_ = true;
     if (config_.progress) config_.progress(100);
     if (config_.completed) config_.completed();
+}
+
+namespace {
+
+// Hosts the set-up routine; nothing else.
+class SetupHost final : public engine::Component {};
+
+}  // namespace
+
+std::shared_ptr<LuaSetup> StartSetup(LuaState& state, SetupConfig config) {
+    auto setup = std::make_shared<LuaSetup>(state, std::move(config));
+    if (!engine::Engine::TryCurrent()) {
+        engine::Log::Error("[Lua] no engine runs: the set-up waits to be stepped by hand");
+        return setup;
+    }
+    auto* object = engine::SceneObject::Create("LuaSvrGameObject");
+    object->MarkDontDestroyOnLoad();
+    object->AddComponent<SetupHost>()->StartCoroutine(RunOverFrames(setup));
+    return setup;
 }
 
 engine::Routine RunOverFrames(std::shared_ptr<LuaSetup> setup) {

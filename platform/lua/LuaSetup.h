@@ -52,6 +52,12 @@ private:
     bool done_ = false;
 };
 
+// Makes the set-up and runs it over the engine's frames on a hidden scene object
+// "LuaSvrGameObject" that survives scene loads (one slice per frame, the first in the
+// next frame). Without an engine the set-up is returned unstarted (logged) and can be
+// stepped by hand.
+std::shared_ptr<LuaSetup> StartSetup(LuaState& state, SetupConfig config);
+
 // A step routine that runs one slice per frame, starting in the frame after it is
 // started, until the set-up completes (start it on a component of the engine).
 engine::Routine RunOverFrames(std::shared_ptr<LuaSetup> setup);

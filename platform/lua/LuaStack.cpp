@@ -9,6 +9,9 @@ namespace lua {
 namespace {
 
 constexpr int kMaxDepth = 32;
+// Values read from one table tree at most: a table that holds itself many times would
+// otherwise read for ever.
+constexpr int kMaxValues = 1 << 16;
 const char* const kVector2 = "Vector2";
 const char* const kVector3 = "Vector3";
 
@@ -109,7 +112,8 @@ void PushValue(lua_State* L, const BX::ScriptValue& v, int depth) {
     }
 }
 
-BX::ScriptValue ReadValue(lua_State* L, int idx, int depth) {
+BX::ScriptValue ReadValue(lua_State* L, int idx, int depth, int& budget) {
+    if (--budget < 0) return {};
     switch (lua_type(L, idx)) {
         case LUA_TBOOLEAN: return BX::ScriptValue(lua_toboolean(L, idx) != 0);
         case LUA_TNUMBER:
@@ -137,7 +141,7 @@ BX::ScriptValue ReadValue(lua_State* L, int idx, int depth) {
             out.reserve(n);
             for (size_t i = 1; i <= n; ++i) {
                 lua_rawgeti(L, idx, static_cast<lua_Integer>(i));
-                out.push_back(ReadValue(L, -1, depth + 1));
+                out.push_back(ReadValue(L, -1, depth + 1, budget));
                 lua_pop(L, 1);
             }
             return BX::ScriptValue(std::move(out));
@@ -182,7 +186,12 @@ int LoadText(lua_State* L, std::string_view code, const char* chunkName) {
 
 void PushScriptValue(lua_State* L, const BX::ScriptValue& v) { PushValue(L, v, 0); }
 
-BX::ScriptValue ReadScriptValue(lua_State* L, int idx) { return ReadValue(L, idx, 0); }
+BX::ScriptValue ReadScriptValue(lua_State* L, int idx) {
+    int budget = kMaxValues;
+    BX::ScriptValue v = ReadValue(L, idx, 0, budget);
+    if (budget < 0) engine::Log::Error("[Lua] a table too large or self-nested to read was cut short");
+    return v;
+}
 
 void PushVector(lua_State* L, double x, double y) {
     lua_createtable(L, 0, 2);

@@ -253,7 +253,6 @@ template <class T>
 struct Stack<std::vector<T>> {
     static constexpr const char* kName = "table";
     static void Push(lua_State* L, const std::vector<T>& v) {
-        luaL_checkstack(L, 2, nullptr);
         lua_createtable(L, static_cast<int>(v.size()), 0);
         for (size_t i = 0; i < v.size(); ++i) {
             Stack<T>::Push(L, v[i]);

@@ -84,6 +84,14 @@ TEST_F(LuaFunctionTest, ValuesKeepTheirKindBothWays) {
     }
 }
 
+TEST_F(LuaFunctionTest, SelfNestedTablesReadToALimit) {
+    ASSERT_TRUE(s.DoString("t = {}; t[1] = t; t[2] = t"));
+    engine::LogCapture cap;
+    BX::ScriptValue v = s.Get("t");
+    ASSERT_NE(v.AsArray(), nullptr);
+    EXPECT_TRUE(cap.ContainsFragment("cut short"));
+}
+
 TEST_F(LuaFunctionTest, StringsKeepZeroBytes) {
     std::string bytes("x\0y\0", 4);
     s.Set("bytes", bytes);

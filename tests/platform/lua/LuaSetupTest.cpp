@@ -107,4 +107,26 @@ TEST(LuaSetupTest, RunsOverTheEnginesFrames) {
     EXPECT_TRUE(setup->Done());
 }
 
+TEST(LuaSetupTest, StartSetupRunsOnAHiddenObjectThatSurvivesSceneLoads) {
+    engine::Engine eng;
+    lua::LuaState s;
+    Recorder r;
+    auto setup = lua::StartSetup(s, Config(r, 2, 0, 1));
+    EXPECT_EQ(r.registered, 0);
+    EXPECT_TRUE(eng.RunUntil([&] { return setup->Done(); }, 10));
+    EXPECT_EQ(r.completed, 1);
+    EXPECT_EQ(r.progress, (std::vector<int>{50, 100, 100}));
+}
+
+TEST(LuaSetupTest, WithoutAnEngineTheSetUpIsSteppedByHand) {
+    lua::LuaState s;
+    Recorder r;
+    engine::LogCapture cap;
+    auto setup = lua::StartSetup(s, Config(r, 1, 0, 1));
+    EXPECT_EQ(cap.Errors().size(), 1u);
+    while (!setup->Step()) {
+    }
+    EXPECT_EQ(r.completed, 1);
+}
+
 }  // namespace
