@@ -149,23 +149,41 @@ Method Runtime::ResolveMethod(const std::string& objClass, std::string_view viaC
     return nullptr;
 }
 
-void Runtime::Record(CallRecord record) {
+uint64_t Runtime::Record(CallRecord record) {
     record.onUiThread = OnUiThread();
+    record.sequence = nextSequence_++;
     calls_.push_back(std::move(record));
+    return calls_.back().sequence;
 }
 
 Value Runtime::Invoke(CallRecord record, const Method& fn, ObjectPtr self) {
-    Call call{*this, record.className, record.member, std::move(self), record.args};
+    // Recorded when the call starts, so calls the method makes come after it; the result
+    // is filled in when it returns (unless the record was cleared meanwhile).
+    const std::vector<Value> args = record.args;
+    const std::string cls = record.className, method = record.member;
+    uint64_t sequence;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sequence = Record(std::move(record));
+    }
+    auto finish = [&](const Value* result) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) {
+            if (it->sequence != sequence) continue;
+            if (result)
+                it->result = *result;
+            else
+                it->threw = true;
+            break;
+        }
+    };
+    Call call{*this, cls, method, std::move(self), args};
     try {
         Value result = fn(call);
-        record.result = result;
-        std::lock_guard<std::mutex> lock(mutex_);
-        Record(std::move(record));
+        finish(&result);
         return result;
     } catch (...) {
-        record.threw = true;
-        std::lock_guard<std::mutex> lock(mutex_);
-        Record(std::move(record));
+        finish(nullptr);
         throw;
     }
 }

@@ -33,6 +33,7 @@ struct CallRecord {
     Value result;
     bool threw = false;
     bool onUiThread = false;
+    uint64_t sequence = 0;  // order of the calls' starts, from 1
 };
 
 class Runtime {
@@ -99,7 +100,7 @@ private:
     const ClassDef* FindEntry(std::string_view cls) const;
     ClassDef& RequireEntry(std::string_view cls);  // lock held; throws ClassNotFound
     Method ResolveMethod(const std::string& objClass, std::string_view viaClass, std::string_view method);  // lock held
-    void Record(CallRecord record);  // lock held
+    uint64_t Record(CallRecord record);  // lock held; returns the record's sequence
     // Runs fn outside the lock and records the call with its result or failure.
     Value Invoke(CallRecord record, const Method& fn, ObjectPtr self);
     void UiLoop();
@@ -110,6 +111,7 @@ private:
     std::map<std::string, ClassDef, std::less<>> classes_;
     std::vector<CallRecord> calls_;
     uint64_t nextObjectId_ = 1;
+    uint64_t nextSequence_ = 1;
     MessageSink sink_;
 
     std::mutex uiMutex_;

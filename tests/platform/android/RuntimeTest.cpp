@@ -157,3 +157,19 @@ TEST(AndroidRuntime, TheDefaultSinkDeliversToTheEngineObjectByName) {
     EXPECT_EQ(receiver->got.size(), 1u);
     EXPECT_EQ(cap.Errors().size(), 1u);
 }
+
+TEST(AndroidRuntime, ACallIsRecordedBeforeTheCallsItMakes) {
+    Runtime& rt = Runtime::Get();
+    rt.Define(ClassDef("com.example.Outer").StaticMethod("run", [](Call& c) {
+        return c.runtime.CallStatic("android.os.Build", "nope", {});  // throws NoSuchMethodError
+    }));
+    rt.ClearCalls();
+    EXPECT_THROW(JavaClass("com.example.Outer").CallStatic("run"), JavaException);
+    auto calls = rt.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].member, "run");
+    EXPECT_EQ(calls[2].member, "nope");
+    EXPECT_TRUE(calls[1].threw);
+    EXPECT_TRUE(calls[2].threw);
+    EXPECT_LT(calls[1].sequence, calls[2].sequence);
+}
