@@ -24,29 +24,41 @@ void UnpackTool::UnpackMessage(std::span<const uint8_t> buffer, int len) {
     if (len <= 0) return;
     const int end = static_cast<int>(std::min(static_cast<size_t>(len), buffer.size()));
     std::lock_guard<std::mutex> lock(listLock_);
+    // The pool lock is taken at the first message this read completes or starts and
+    // kept to the end of the read: one hold per read instead of one per message.
+    std::unique_lock<std::recursive_mutex> poolHold(ByteBufferPool::poolLock, std::defer_lock);
+    mPoolHold = &poolHold;
     int from = 0;
     while (from < end) {
         from = mHeadNeed > 0 ? unpackHead(buffer, from, end - from) : unpackBody(buffer, from, end - from);
     }
+    mPoolHold = nullptr;
+}
+
+void UnpackTool::HoldPool() {
+    if (!mPoolHold->owns_lock()) mPoolHold->lock();
 }
 
 int UnpackTool::unpackHead(std::span<const uint8_t> buffer, int from, int remain) {
+    if (mHeadNeed == HEAD_SIZE && remain >= HEAD_SIZE) {
+        // The whole head is in this read: decode it in place.
+        gainHead(buffer.subspan(static_cast<size_t>(from), HEAD_SIZE));
+        return from + HEAD_SIZE;
+    }
     const int n = std::min(mHeadNeed, remain);
-    std::memcpy(mHead + (HEAD_SIZE - mHeadNeed), buffer.data() + from, static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) mHead[HEAD_SIZE - mHeadNeed + i] = buffer[static_cast<size_t>(from + i)];
     mHeadNeed -= n;
-    if (mHeadNeed == 0) gainHead();
+    if (mHeadNeed == 0) gainHead(std::span<const uint8_t>(mHead, HEAD_SIZE));
     return from + n;
 }
 
-void UnpackTool::gainHead() {
-    const std::span<const uint8_t> head(mHead, HEAD_SIZE);
+void UnpackTool::gainHead(std::span<const uint8_t> head) {
+    mHeadNeed = 0;
     const int length = mIsBigEdian ? BigEndian::decode16u(head, 0) : LittleEndian::decode16u(head, 0);
     mBodyNeed = length;
-    {
-        std::lock_guard<std::recursive_mutex> pool(ByteBufferPool::poolLock);
-        if (mBody) ByteBufferPool::Release(std::move(mBody));  // cannot happen between messages; never leak one
-        mBody = ByteBufferPool::Get();
-    }
+    HoldPool();
+    if (mBody) ByteBufferPool::Release(std::move(mBody));  // cannot happen between messages; never leak one
+    mBody = ByteBufferPool::Get();
     mBody->EnsureDataLength(length);  // 0..65535, always accepted
     mBodyFrom = 0;
     if (length == 0) gainBody();
@@ -64,7 +76,7 @@ int UnpackTool::unpackBody(std::span<const uint8_t> buffer, int from, int remain
 void UnpackTool::gainBody() {
     mMessageList.PushBack(std::move(mBody));
     if (mMessageList.Size() > static_cast<size_t>(mQueueSize)) {
-        std::lock_guard<std::recursive_mutex> pool(ByteBufferPool::poolLock);
+        HoldPool();
         ByteBufferPool::Release(mMessageList.PopFront());
         ++mDropped;
     }

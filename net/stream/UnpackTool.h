@@ -11,7 +11,9 @@
 //
 // Lock order: a transport's own locks (its state lock, the KCP engine lock) may be held
 // when calling in; then listLock_; then ByteBufferPool::poolLock, innermost. The pool
-// lock is never held when listLock_ is taken.
+// lock is never held when listLock_ is taken. UnpackMessage keeps one hold of the pool
+// lock from the first buffer it needs to the end of the read (a few microseconds for a
+// 4096-byte read), so a read of many small messages locks the pool once.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,9 +68,10 @@ public:
 private:
     int unpackHead(std::span<const uint8_t> buffer, int from, int remain);
     int unpackBody(std::span<const uint8_t> buffer, int from, int remain);
-    void gainHead();
+    void gainHead(std::span<const uint8_t> head);
     void gainBody();
     void dropBody();
+    void HoldPool();
 
     mutable std::mutex listLock_;  // guards everything below; see the lock order above
     MessageQueue mMessageList;
@@ -80,6 +83,7 @@ private:
     const int mQueueSize;
     bool mIsBigEdian = false;
     uint64_t mDropped = 0;
+    std::unique_lock<std::recursive_mutex>* mPoolHold = nullptr;  // the pool hold of the running UnpackMessage
 };
 
 }  // namespace BX::Network::skynet
