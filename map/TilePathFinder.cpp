@@ -11,22 +11,23 @@
 namespace BX::Map {
 namespace {
 
-// One neighbour step, in the order the generators run.
+// One neighbour step, in the order the generators run. The four straight steps run
+// first; a diagonal's two side cells are straight neighbours (by their index here).
 struct Step {
     int32_t dx, dy;
     int32_t cost;
-    bool diagonal;
-    int32_t side1dx, side1dy, side2dx, side2dy;  // the cells beside a diagonal
+    int side1, side2;  // -1 for a straight step
 };
 
-constexpr Step kRightUp{1, 0, 10, false, 0, 0, 0, 0};
-constexpr Step kLeftUp{0, 1, 10, false, 0, 0, 0, 0};
-constexpr Step kLeftDown{-1, 0, 10, false, 0, 0, 0, 0};
-constexpr Step kRightDown{0, -1, 10, false, 0, 0, 0, 0};
-constexpr Step kUp{1, 1, 14, true, 1, 0, 0, 1};
-constexpr Step kLeft{-1, 1, 14, true, -1, 0, 0, 1};
-constexpr Step kDown{-1, -1, 14, true, -1, 0, 0, -1};
-constexpr Step kRight{1, -1, 14, true, 1, 0, 0, -1};
+constexpr Step kRightUp{1, 0, 10, -1, -1};
+constexpr Step kLeftUp{0, 1, 10, -1, -1};
+constexpr Step kLeftDown{-1, 0, 10, -1, -1};
+constexpr Step kRightDown{0, -1, 10, -1, -1};
+constexpr Step kUp{1, 1, 14, 0, 1};
+constexpr Step kLeft{-1, 1, 14, 2, 1};
+constexpr Step kDown{-1, -1, 14, 2, 3};
+constexpr Step kRight{1, -1, 14, 0, 3};
+constexpr int StraightIndex(const Step& s) { return s.dx == 1 ? 0 : s.dy == 1 ? 1 : s.dx == -1 ? 2 : 3; }
 
 // A cell of one search, named by its offset from the start cell: the float cells the
 // search visits are the start plus whole steps, so the offset identifies them exactly.
@@ -85,7 +86,7 @@ struct TilePathFinder::Search {
     std::vector<Slot> slots;
     uint32_t generation = 0;
     size_t liveSlots = 0;
-    int shift = 64;
+    int rowShift = 0;
 
     std::vector<std::unique_ptr<ArenaNode[]>> chunks;
     uint32_t nodeCount = 0;
@@ -107,7 +108,14 @@ struct TilePathFinder::Search {
         Reserve(16);
     }
 
-    size_t HomeOf(CellId id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift); }
+    // Cells near each other get slots near each other (rows of `1 << rowShift` slots),
+    // which keeps a search's working set in few cache lines; a region wider or taller
+    // than the table's square wraps round and probes on.
+    size_t HomeOf(CellId id) const {
+        const uint32_t x = static_cast<uint32_t>(CellIdX(id));
+        const uint32_t y = static_cast<uint32_t>(CellIdY(id));
+        return static_cast<size_t>(x + (y << rowShift)) & (slots.size() - 1);
+    }
 
     // Makes room for `extra` new cells so that slot references stay valid meanwhile.
     void Reserve(size_t extra) {
@@ -117,7 +125,7 @@ struct TilePathFinder::Search {
         std::vector<Slot> old;
         old.swap(slots);
         slots.assign(size, Slot{0, 0, -1, -1, false});
-        shift = 64 - std::countr_zero(size);
+        rowShift = std::countr_zero(size) / 2;
         const uint32_t oldGeneration = generation;
         generation = 1;
         for (const Slot& s : old) {
@@ -196,40 +204,42 @@ struct TilePathFinder::Search {
         TilePathNode node;
     };
 
-    Candidate Neighbour(const ArenaNode& expanded, const Step& step, MapVector2 endCell) {
+    // Per expansion: the heuristic all neighbours share (measured from the expanded
+    // node's cell) and the walkability of the four straight neighbours, which the
+    // diagonal generators read for their side cells.
+    int32_t expandedH = 0;
+    bool straightWalkable[4] = {};
+
+    Candidate Neighbour(const ArenaNode& expanded, const Step& step) {
         const MapVector2 p = expanded.node.nodePosition;
-        const int32_t ox = CellIdX(expanded.cell);
-        const int32_t oy = CellIdY(expanded.cell);
         Candidate c;
-        c.cell = MakeCellId(ox + step.dx, oy + step.dy);
+        c.cell = MakeCellId(CellIdX(expanded.cell) + step.dx, CellIdY(expanded.cell) + step.dy);
         Slot& slot = CellSlot(c.cell);
         const MapVector2 cell{p.x + static_cast<float>(step.dx), p.y + static_cast<float>(step.dy)};
-        if (!Walkable(slot, cell)) return c;
-        if (step.diagonal) {
-            Slot& side1 = CellSlot(MakeCellId(ox + step.side1dx, oy + step.side1dy));
-            if (!Walkable(side1, MapVector2{p.x + static_cast<float>(step.side1dx), p.y + static_cast<float>(step.side1dy)}))
-                return c;
-            Slot& side2 = CellSlot(MakeCellId(ox + step.side2dx, oy + step.side2dy));
-            if (!Walkable(side2, MapVector2{p.x + static_cast<float>(step.side2dx), p.y + static_cast<float>(step.side2dy)}))
-                return c;
+        const bool walkable = Walkable(slot, cell);
+        if (step.side1 < 0) {
+            straightWalkable[StraightIndex(step)] = walkable;
+        } else if (walkable && !(straightWalkable[step.side1] && straightWalkable[step.side2])) {
+            return c;  // no corner cutting
         }
+        if (!walkable) return c;
         c.slot = &slot;
         c.node.nodePosition = cell;
         c.node.lastNode = &expanded.node;
         c.node.gPoint = expanded.node.gPoint + step.cost;
-        c.node.hPoint = TruncatePoint(GetHPoint(p, endCell));  // from the expanded node's cell
+        c.node.hPoint = expandedH;
         c.node.fPoint = c.node.gPoint + c.node.hPoint;
         return c;
     }
 
-    Candidate GetRightUpNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kRightUp, e); }
-    Candidate GetLeftUpNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kLeftUp, e); }
-    Candidate GetLeftDownNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kLeftDown, e); }
-    Candidate GetRightDownNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kRightDown, e); }
-    Candidate GetUpNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kUp, e); }
-    Candidate GetLeftNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kLeft, e); }
-    Candidate GetDownNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kDown, e); }
-    Candidate GetRightNode(const ArenaNode& n, MapVector2 e) { return Neighbour(n, kRight, e); }
+    Candidate GetRightUpNode(const ArenaNode& n) { return Neighbour(n, kRightUp); }
+    Candidate GetLeftUpNode(const ArenaNode& n) { return Neighbour(n, kLeftUp); }
+    Candidate GetLeftDownNode(const ArenaNode& n) { return Neighbour(n, kLeftDown); }
+    Candidate GetRightDownNode(const ArenaNode& n) { return Neighbour(n, kRightDown); }
+    Candidate GetUpNode(const ArenaNode& n) { return Neighbour(n, kUp); }
+    Candidate GetLeftNode(const ArenaNode& n) { return Neighbour(n, kLeft); }
+    Candidate GetDownNode(const ArenaNode& n) { return Neighbour(n, kDown); }
+    Candidate GetRightNode(const ArenaNode& n) { return Neighbour(n, kRight); }
 
     void CheckAndInsertNewNodeToOpenList(const ArenaNode& expanded, const Candidate& c, int32_t cost) {
         if (!c.slot) return;
@@ -254,15 +264,15 @@ struct TilePathFinder::Search {
 
     void Expand(const ArenaNode& n) {
         Reserve(9);
-        const MapVector2 e = end;
-        CheckAndInsertNewNodeToOpenList(n, GetRightUpNode(n, e), kRightUp.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetLeftUpNode(n, e), kLeftUp.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetLeftDownNode(n, e), kLeftDown.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetRightDownNode(n, e), kRightDown.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetUpNode(n, e), kUp.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetLeftNode(n, e), kLeft.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetDownNode(n, e), kDown.cost);
-        CheckAndInsertNewNodeToOpenList(n, GetRightNode(n, e), kRight.cost);
+        expandedH = TruncatePoint(GetHPoint(n.node.nodePosition, end));
+        CheckAndInsertNewNodeToOpenList(n, GetRightUpNode(n), kRightUp.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetLeftUpNode(n), kLeftUp.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetLeftDownNode(n), kLeftDown.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetRightDownNode(n), kRightDown.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetUpNode(n), kUp.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetLeftNode(n), kLeft.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetDownNode(n), kDown.cost);
+        CheckAndInsertNewNodeToOpenList(n, GetRightNode(n), kRight.cost);
     }
 };
 

@@ -95,3 +95,32 @@ INSTANTIATE_TEST_SUITE_P(RandomGrids, TilePathFinderLiteralTest, ::testing::Valu
 
 }  // namespace
 }  // namespace BX::Map
+
+namespace BX::Map {
+namespace {
+
+// Long thin regions, far longer than the search's cell table is wide, with side pockets.
+TEST(TilePathFinderLiteralShapeTest, LongCorridorsMatchListSearch) {
+    std::mt19937 rng(77);
+    for (int horizontal : {1, 0}) {
+        auto table = std::make_shared<WalkableTable>();
+        for (int i = 0; i < 400; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const bool blocked = j == 1 && rng() % 5 == 0;
+                const int x = horizontal ? i - 200 : j;
+                const int y = horizontal ? j : i - 200;
+                (*table)[MapPosKey(x, y)] = blocked ? 0 : 1;
+            }
+        Testing::LiteralTilePathFinder literal;
+        TilePathFinder fast;
+        const MapVector2 ends[][2] = {{{-200, 0}, {199, 2}}, {{0, -200}, {2, 199}}, {{0, 0}, {-150, 1}}};
+        for (const auto& q : ends) {
+            const MapVector2 a = horizontal ? q[0] : MapVector2{q[0].y, q[0].x};
+            const MapVector2 b = horizontal ? q[1] : MapVector2{q[1].y, q[1].x};
+            EXPECT_EQ(literal.GetPath(*table, a, b), fast.GetPath(table, a, b));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace BX::Map
