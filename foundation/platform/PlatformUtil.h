@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,9 +98,6 @@ public:
     static void RegisterNotificationWithEpoch(int, const std::string&, int, bool, int) {}
     static void RegisterNotificationInSeconds(int, const std::string&, int, bool, int) {}
     static void ClearAllNotification(int) {}
-
-    // The handlers of the requests made so far, by id (for inspection).
-    const DataStructure::SimpleDict<PermissionHandler>& permissionRequests() const { return permissionHandlers; }
 
 protected:
     void Awake() override;

@@ -89,8 +89,9 @@ public:
     bool OnUiThread() const;
 
     // ---- answers to the game ----
-    // object, method and one text, as an engine message. The default sink posts it to
-    // the engine scene object of that name (see README); tests may replace it.
+    // object, method and one text, as an engine message. The default sink delivers it
+    // at once to the engine scene object of that name; called off the main thread it
+    // logs and drops the answer (engine objects are main-thread only). Tests may replace it.
     using MessageSink = std::function<void(const std::string& object, const std::string& method, const std::string& text)>;
     void SetMessageSink(MessageSink sink);
     void SendMessage(const std::string& object, const std::string& method, const std::string& text);
