@@ -10,14 +10,20 @@ bool SceneObjectUtil::GetRelativePath(engine::Transform* child, engine::Transfor
         Debug::LogError("[SceneObjectUtil] GetRelativePath: the child is missing");
         return false;
     }
-    relativePath = child->sceneObject()->name();
+    // Names from the child upwards, joined from the top down at the end.
+    const std::string* names[s_MaxHierarchyLevel + 1];
+    int count = 0;
+    names[count++] = &child->sceneObject()->name();
     engine::Transform* current = child;
     for (int level = 0; level < s_MaxHierarchyLevel; ++level) {
         engine::Transform* p = current->parent();
         if (p == root || !p) break;
-        relativePath.insert(0, "/");
-        relativePath.insert(0, p->sceneObject()->name());
+        names[count++] = &p->sceneObject()->name();
         current = p;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        relativePath.append(*names[i]);
+        if (i > 0) relativePath.push_back('/');
     }
     return current->parent() == root;
 }
