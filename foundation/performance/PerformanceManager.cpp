@@ -46,11 +46,13 @@ void PerformanceManager::Init() {
     if (engine::Engine* eng = engine::Engine::TryCurrent()) {
         subscribedEngine_ = eng;
         lowMemoryListener_ = eng->AddLowMemoryListener([this] { OnDeviceLowMemory(); });
-        SingletonHostObject::sharedSceneObject()->AddComponent<PerformanceLifecycleRelay>();
+        engine::SceneObject* host = SingletonHostObject::sharedSceneObject();
+        if (!host->GetComponent<PerformanceLifecycleRelay>()) host->AddComponent<PerformanceLifecycleRelay>();
     }
 }
 
 void PerformanceManager::UnInit() {
+    if (m_IsInPowerSaveMode) ExitPowerSaveMode();
     if (subscribedEngine_ && engine::Engine::TryCurrent() == subscribedEngine_) {
         subscribedEngine_->RemoveLowMemoryListener(lowMemoryListener_);
     }

@@ -34,6 +34,7 @@ public:
     // Loads both settings records (defaults, logged, for a missing one), takes the power
     // saving switch from them and subscribes to the engine's low-memory signal.
     void Init() override;
+    // Leaves the power-save state when it is in force and drops the low-memory subscription.
     void UnInit() override;
 
     void Start() {}

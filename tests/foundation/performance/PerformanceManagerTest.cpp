@@ -191,7 +191,15 @@ TEST_F(PerformanceManagerTest, PauseAndQuitLeaveThePowerSaveState) {
     pm->SetEnablePowerSaveMode(false);
     pm->SetEnablePowerSaveMode(true);
     ASSERT_TRUE(pm->IsInPowerSaveMode());
+    // A manager destroyed in force restores the screen; one made again keeps one relay.
+    platform->writes.clear();
+    PerformanceManager::DestroyInstance();
+    EXPECT_EQ(platform->writes, std::vector<float>{0.8f});
+    pm = Make();
+    pm->SetEnablePowerSaveMode(true);
+    platform->writes.clear();
     eng.Quit();
+    EXPECT_EQ(platform->writes, std::vector<float>{0.8f});
     EXPECT_FALSE(pm->IsInPowerSaveMode());
     EXPECT_EQ(eng.application().targetFrameRate, 30);
     EXPECT_EQ(platform->writes.back(), 0.8f);
