@@ -1,15 +1,11 @@
 #include "net/stream/MillisecondClock.h"
 
-#include <chrono>
+#include "foundation/time/TimeUtil.h"
 
 namespace BX::Network::skynet {
 
 MillisecondClock SystemMillisecondClock() {
-    return [] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        return static_cast<uint32_t>(ms.count());
-    };
+    return [] { return Util::TimeUtil::GetMilliseconds(); };
 }
 
 }  // namespace BX::Network::skynet

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include "foundation/time/TimeUtil.h"
 #include "platform/engine/Log.h"
 #include "tests/net/tcp/TcpHarness.h"
 
@@ -140,4 +141,25 @@ TEST(TcpSocketConnectTsanTest, PauseAndResume) {
     h.tcp.SocketClose(false);
     h.tcp.OnApplicationPause(true);  // CLOSE: nothing
     EXPECT_EQ(h.tcp.State(), ModuleState::CLOSE);
+}
+
+// Without an injected clock the time-out runs on TimeUtil::GetMilliseconds.
+TEST(TcpSocketConnectTsanTest, TheDefaultClockIsTimeUtil) {
+    BX::Util::ManualUtcClock clock;
+    clock.SetMilliseconds(1000000);
+    BX::Util::TimeUtil::SetClock(&clock);
+    SilentServer silent;
+    {
+        BX::Network::skynet::TcpSocket tcp;
+        std::vector<int> results;
+        tcp.Init("127.0.0.1", silent.server.Port(), nullptr, [] {});
+        tcp.Connect(5000, [&](int r) { results.push_back(r); });
+        clock.AdvanceMilliseconds(5000);
+        tcp.BXUpdate();
+        EXPECT_TRUE(results.empty());
+        clock.AdvanceMilliseconds(1);
+        tcp.BXUpdate();
+        EXPECT_EQ(results, (std::vector<int>{-1}));
+    }
+    BX::Util::TimeUtil::SetClock(nullptr);
 }
