@@ -20,10 +20,14 @@ public:
     static constexpr int64_t kTicksPerMillisecond = 10000;
     int64_t TicksSince1970() const override { return ticks_.load(std::memory_order_relaxed); }
     void SetTicks(int64_t ticks) { ticks_.store(ticks, std::memory_order_relaxed); }
-    void SetMilliseconds(int64_t ms) { SetTicks(ms * kTicksPerMillisecond); }
-    void AdvanceMilliseconds(int64_t ms) { ticks_.fetch_add(ms * kTicksPerMillisecond, std::memory_order_relaxed); }
+    // Tick counts wrap at 64 bits instead of overflowing.
+    void SetMilliseconds(int64_t ms) { SetTicks(ToTicks(ms)); }
+    void AdvanceMilliseconds(int64_t ms) { ticks_.fetch_add(ToTicks(ms), std::memory_order_relaxed); }
 
 private:
+    static int64_t ToTicks(int64_t ms) {
+        return static_cast<int64_t>(static_cast<uint64_t>(ms) * static_cast<uint64_t>(kTicksPerMillisecond));
+    }
     std::atomic<int64_t> ticks_{0};
 };
 

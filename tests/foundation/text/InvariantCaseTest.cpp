@@ -13,6 +13,8 @@ TEST(InvariantCase, LowerTable) {
         {"Assets/BXResources/UI/Icon_01.PNG", "assets/bxresources/ui/icon_01.png"},
         {"already lower 123 !?", "already lower 123 !?"},
         {"I", "i"},                                  // no Turkish rule
+        {"\xC4\xB0", "i"},                            // dotted capital I: simple mapping
+        {"\xE2\x84\xAA", "k"},                        // Kelvin sign
         {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},  // ÉTÉ
         {"\xC3\x97", "\xC3\x97"},                    // × has no case
         {"\xD0\x9F\xD1\x80\xD0\x98", "\xD0\xBF\xD1\x80\xD0\xB8"},  // ПрИ
