@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -19,6 +21,11 @@ constexpr uint32_t kVersion = 1;
 constexpr size_t kHeader = 20;
 
 int g_asyncFrames = 1;
+
+std::map<std::string, AssetBundle::SettingsDecoder>& Decoders() {
+    static std::map<std::string, AssetBundle::SettingsDecoder> d;
+    return d;
+}
 int g_opens = 0;
 
 std::set<std::string>& OpenPaths() {
@@ -97,6 +104,10 @@ void DestroyAsset(const std::shared_ptr<Asset>& asset) {
 bool IsLive(const Asset* asset) { return asset && !asset->invalidated(); }
 
 // ---- bundles ----
+
+void AssetBundle::RegisterSettingsDecoder(const std::string& type, SettingsDecoder decoder) {
+    Decoders()[type] = std::move(decoder);
+}
 
 void AssetBundle::SetAsyncFrames(int frames) { g_asyncFrames = frames < 1 ? 1 : frames; }
 int AssetBundle::asyncFrames() { return g_asyncFrames; }
@@ -237,6 +248,19 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::Decode(const Entry& e) {
             if (!r.ok) {
                 Log::Error("Corrupt sprite sheet '" + e.name + "' in AssetBundle '" + path_ + "'");
                 out.clear();
+            }
+            break;
+        }
+        case AssetType::Settings: {
+            std::string json(e.data.begin(), e.data.end());
+            auto doc = nlohmann::json::parse(json, nullptr, false);
+            std::string type = doc.is_object() && doc.contains("type") && doc["type"].is_string()
+                                   ? doc["type"].get<std::string>()
+                                   : std::string();
+            if (auto it = Decoders().find(type); it != Decoders().end()) {
+                if (auto a = it->second(shortName, json)) out.push_back(std::move(a));
+            } else {
+                out.push_back(std::make_shared<DataAsset>(shortName, e.type, std::move(json)));
             }
             break;
         }

@@ -7,6 +7,7 @@
 //     u32 name length | name bytes | u8 type | u32 data length | data bytes
 // A file whose magic, version, length or checksum does not match fails to open.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +101,11 @@ public:
     static int asyncFrames();
     // Files opened so far (tests count opens).
     static int openCount();
+
+    // Settings records (AssetType::Settings) whose JSON "type" has a decoder load as the
+    // decoder's asset; others load as DataAsset. A decoder returning null gives null.
+    using SettingsDecoder = std::function<std::shared_ptr<Asset>(const std::string& name, const std::string& json)>;
+    static void RegisterSettingsDecoder(const std::string& type, SettingsDecoder decoder);
 
     // Encodes a bundle file from its entries (names are lower-cased and sorted).
     static std::vector<uint8_t> Encode(std::vector<Entry> entries);

@@ -1,0 +1,161 @@
+#include "content/resources/BundleResourceLoader.h"
+
+#include "content/bundles/BundleManager.h"
+#include "foundation/framedriver/CoroutineManager.h"
+#include "platform/engine/Engine.h"
+
+namespace BX::Resource {
+namespace {
+
+using Key = std::pair<std::string, AssetTypeTest>;
+std::map<Key, std::shared_ptr<Yield::WaitForAssetLoad>>& Tracker() {
+    static std::map<Key, std::shared_ptr<Yield::WaitForAssetLoad>> m;
+    return m;
+}
+std::map<Key, std::shared_ptr<Yield::WaitForAllAssetsLoad>>& TrackerAll() {
+    static std::map<Key, std::shared_ptr<Yield::WaitForAllAssetsLoad>> m;
+    return m;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool EndsWith(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+std::shared_ptr<engine::AssetBundle> BundleFor(std::string_view key) {
+    BundleManager* bm = BundleManager::Instance();
+    const std::string* name = bm->GetAssetBundleName(key);
+    if (!name || name->empty()) return nullptr;
+    return bm->GetAssetBundle(*name);
+}
+
+std::shared_ptr<engine::Asset> FirstOf(const std::vector<std::shared_ptr<engine::Asset>>& all, AssetTypeTest type) {
+    for (const auto& a : all)
+        if (a && type(a.get())) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+size_t BundleResourceLoader::InFlight() { return Tracker().size() + TrackerAll().size(); }
+
+bool BundleResourceLoader::IsReady() const { return BundleManager::Instance()->Asset2AssetBundle.size() > 0; }
+
+std::shared_ptr<engine::Asset> BundleResourceLoader::Load(std::string_view path, AssetTypeTest type) {
+    auto bundle = BundleFor(path);
+    if (!bundle) return nullptr;
+    return FirstOf(bundle->LoadAssetWithSubAssets(path), type);
+}
+
+std::shared_ptr<std::vector<std::shared_ptr<engine::Asset>>> BundleResourceLoader::LoadAll(std::string_view path,
+                                                                                             AssetTypeTest type) {
+    auto bundle = BundleFor(path);
+    if (!bundle) return nullptr;
+    auto out = std::make_shared<std::vector<std::shared_ptr<engine::Asset>>>();
+    for (auto& a : bundle->LoadAssetWithSubAssets(path))
+        if (a && type(a.get())) out->push_back(a);
+    return out;
+}
+
+bool BundleResourceLoader::Exists(std::string_view path) const { return BundleManager::Instance()->Exists(path); }
+
+void BundleResourceLoader::LoadAllInFolder(std::string_view folderPath, std::string_view extName, AssetTypeTest type,
+                                           std::vector<std::shared_ptr<engine::Asset>>& loadedObjects,
+                                           std::vector<std::string>& loadedPaths) {
+    // Invariant lower-casing: culture rules would change the prefix under some locales.
+    std::string prefix = Lower(std::string("Assets/BXResources/") + std::string(folderPath));
+    std::string ext = Lower(extName);
+    BundleManager* bm = BundleManager::Instance();
+    std::vector<std::pair<std::string, std::string>> matches;
+    bm->Asset2AssetBundle.ForEach([&](const std::string& key, const std::string& bundle) {
+        if (StartsWith(key, prefix) && (ext.empty() || EndsWith(key, ext))) matches.emplace_back(key, bundle);
+    });
+    for (auto& [key, bundleName] : matches) {
+        auto bundle = bm->GetAssetBundle(bundleName);
+        if (!bundle) continue;
+        if (auto a = FirstOf(bundle->LoadAssetWithSubAssets(key), type)) {
+            loadedObjects.push_back(a);
+            loadedPaths.push_back(key);
+        }
+    }
+}
+
+void BundleResourceLoader::ForeachAllInFolder(std::string_view folderPath, std::string_view extName,
+                                              const std::function<void(const std::string&)>& action) {
+    std::string prefix = Lower(std::string("Assets/BXResources/") + std::string(folderPath));
+    std::string ext = Lower(extName);
+    std::string cut = prefix + "/";
+    std::vector<std::string> names;
+    BundleManager::Instance()->Asset2AssetBundle.ForEach([&](const std::string& key, const std::string&) {
+        if (!StartsWith(key, prefix) || (!ext.empty() && !EndsWith(key, ext))) return;
+        std::string rel = key;
+        for (size_t at; !cut.empty() && (at = rel.find(cut)) != std::string::npos;) rel.erase(at, cut.size());
+        if (!rel.empty()) names.push_back(std::move(rel));
+    });
+    if (action)
+        for (const auto& n : names) action(n);
+}
+
+std::shared_ptr<Yield::WaitForAssetLoad> BundleResourceLoader::LoadAsync(const std::string& path, AssetTypeTest type) {
+    if (auto it = Tracker().find({path, type}); it != Tracker().end()) return it->second;
+    auto w = std::make_shared<Yield::WaitForAssetLoad>(path);
+    CoroutineManager::Instance()->StartRoutine(LoadRoutine(w, type));
+    return w;
+}
+
+std::shared_ptr<Yield::WaitForAllAssetsLoad> BundleResourceLoader::LoadAllAsync(const std::string& path,
+                                                                                 AssetTypeTest type) {
+    if (auto it = TrackerAll().find({path, type}); it != TrackerAll().end()) return it->second;
+    auto w = std::make_shared<Yield::WaitForAllAssetsLoad>(path);
+    CoroutineManager::Instance()->StartRoutine(LoadAllRoutine(w, type));
+    return w;
+}
+
+engine::Routine BundleResourceLoader::LoadRoutine(std::shared_ptr<Yield::WaitForAssetLoad> w, AssetTypeTest type) {
+    Tracker()[{w->Path, type}] = w;
+    const std::string* name = BundleManager::Instance()->GetAssetBundleName(w->Path);
+    if (name && !name->empty()) {
+        auto bw = BundleManager::Instance()->GetAssetBundleAsync(*name);
+        co_yield std::static_pointer_cast<engine::CustomYieldInstruction>(bw);
+        if (bw->Bundle) {
+            // The bundle's own asynchronous asset load: one frame.
+            auto op = std::make_shared<engine::AsyncOperation>();
+            engine::Engine::Current().CompleteAfterFrames(op, 1);
+            co_yield op;
+            if (!bw->Bundle->unloaded()) w->Resource = FirstOf(bw->Bundle->LoadAssetWithSubAssets(w->Path), type);
+        }
+    }
+    w->Ready = true;
+    Tracker().erase({w->Path, type});
+}
+
+engine::Routine BundleResourceLoader::LoadAllRoutine(std::shared_ptr<Yield::WaitForAllAssetsLoad> w,
+                                                     AssetTypeTest type) {
+    TrackerAll()[{w->Path, type}] = w;
+    const std::string* name = BundleManager::Instance()->GetAssetBundleName(w->Path);
+    if (name && !name->empty()) {
+        auto bw = BundleManager::Instance()->GetAssetBundleAsync(*name);
+        co_yield std::static_pointer_cast<engine::CustomYieldInstruction>(bw);
+        if (bw->Bundle) {
+            auto op = std::make_shared<engine::AsyncOperation>();
+            engine::Engine::Current().CompleteAfterFrames(op, 1);
+            co_yield op;
+            if (!bw->Bundle->unloaded()) {
+                w->Resources = std::make_shared<std::vector<std::shared_ptr<engine::Asset>>>();
+                for (auto& a : bw->Bundle->LoadAssetWithSubAssets(w->Path))
+                    if (a && type(a.get())) w->Resources->push_back(a);
+            }
+        }
+    }
+    w->Ready = true;
+    TrackerAll().erase({w->Path, type});
+}
+
+}  // namespace BX::Resource
