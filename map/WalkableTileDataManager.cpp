@@ -70,7 +70,7 @@ void WalkableTileDataManager::SetWalkableAreaDicValue(int32_t posX, int32_t posY
     (*GetWalkableAreaDicByAreaId(areaID))[key] = value;
 }
 
-const std::shared_ptr<WalkableTable>& WalkableTileDataManager::GetWalkableAreaDicByAreaId(int32_t areaID) {
+std::shared_ptr<WalkableTable> WalkableTileDataManager::GetWalkableAreaDicByAreaId(int32_t areaID) {
     std::shared_ptr<WalkableTable>& table = walkableAreaDic_.GetOrAdd(areaID);
     if (!table) table = std::make_shared<WalkableTable>();
     return table;

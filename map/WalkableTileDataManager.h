@@ -68,7 +68,7 @@ public:
     // (whatever its value); 0 when none does.
     int32_t GetAreaByTilePosition(MapVector2 pos) const;
     // The area's table, made empty and registered when missing (area 0 and 100 too).
-    const std::shared_ptr<WalkableTable>& GetWalkableAreaDicByAreaId(int32_t areaID);
+    std::shared_ptr<WalkableTable> GetWalkableAreaDicByAreaId(int32_t areaID);
     // door(A, B): the cell of the first door record A -> B; (0, 0) when there is none.
     MapVector2 GetTransportPointPosition(int32_t startAreaID, int32_t terminalAreaID) const;
     bool IsReachableFromOneToAnotherArea(int32_t startAreaID, int32_t terminalAreaID) const;
