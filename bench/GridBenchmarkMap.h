@@ -5,8 +5,10 @@
 //   bucket map width height startX startY goalX goalY optimal
 // after a "version" line. Cell (x, y) is column x of row y (row 0 first in the file).
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <sstream>
