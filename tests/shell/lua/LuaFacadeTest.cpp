@@ -1,0 +1,118 @@
+#include "shell/lua/LuaFacade.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Log.h"
+
+namespace {
+
+using varnelo::Lua::LuaFacade;
+using BX::ScriptValue;
+
+class LuaFacadeTest : public ::testing::Test {
+protected:
+    void TearDown() override { LuaFacade::Clear(); }
+    void Run(const char* code) { ASSERT_TRUE(state->DoString(code)) << code; }
+    std::unique_ptr<lua::LuaState> state = std::make_unique<lua::LuaState>();
+};
+
+TEST_F(LuaFacadeTest, InitWithoutAStateIsReportedAndLeavesTheFacadeUnbound) {
+    state.reset();
+    engine::LogCapture cap;
+    LuaFacade::Init();
+    EXPECT_EQ(cap.Errors(), std::vector<std::string>{"[LuaManager] Lua Environment is Not initialized!"});
+    EXPECT_FALSE(LuaFacade::IsBound());
+    EXPECT_TRUE(LuaFacade::CallMethod("OnApplicationQuit").IsNil());
+}
+
+TEST_F(LuaFacadeTest, AMissBeforeBindingIsNotCached) {
+    Run("quits = 0; LuaBridgeUtil = { OnApplicationQuit = function() quits = quits + 1 end }");
+    EXPECT_TRUE(LuaFacade::CallMethod("OnApplicationQuit").IsNil());
+    EXPECT_EQ(LuaFacade::GetLuaFunction("OnApplicationQuit"), nullptr);
+    EXPECT_EQ(state->GetAs<int>("quits"), 0);
+    LuaFacade::Init();
+    LuaFacade::CallMethod("OnApplicationQuit");
+    EXPECT_EQ(state->GetAs<int>("quits"), 1);
+}
+
+TEST_F(LuaFacadeTest, AfterBindingEveryNameIsLookedUpOnce) {
+    Run(R"(
+        log = {}
+        LuaBridgeUtil = { OnMapClick = function(x, y) log[#log + 1] = 'old ' .. x .. ',' .. y end }
+    )");
+    LuaFacade::Init();
+    const ScriptValue click[] = {1.5, 2};
+    EXPECT_TRUE(LuaFacade::CallMethod("OnMapDrag").IsNil());
+    LuaFacade::CallMethod("OnMapClick", click);
+    Run(R"(
+        LuaBridgeUtil.OnMapDrag = function() log[#log + 1] = 'drag' end
+        LuaBridgeUtil.OnMapClick = function() log[#log + 1] = 'new' end
+    )");
+    LuaFacade::CallMethod("OnMapDrag");
+    LuaFacade::CallMethod("OnMapClick", click);
+    LuaFacade::Init();  // binding again keeps the cache
+    LuaFacade::CallMethod("OnMapDrag");
+    EXPECT_EQ(state->GetAs<std::vector<std::string>>("log"),
+              (std::vector<std::string>{"old 1.5,2", "old 1.5,2"}));
+}
+
+TEST_F(LuaFacadeTest, CallScriptMethodReceivesTheArrayAsItsArguments) {
+    Run(R"(
+        got = {}
+        LuaBridgeUtil = { CallScriptMethod = function(...) got[#got + 1] = select('#', ...) .. ':' .. table.concat({...}, '|') end }
+    )");
+    LuaFacade::Init();
+    const ScriptValue one[] = {"LandscapeHandler"};
+    const ScriptValue two[] = {"OnFtuePanelShowed", ""};
+    LuaFacade::CallMethod("CallScriptMethod", one);
+    LuaFacade::CallMethod("CallScriptMethod", two);
+    EXPECT_EQ(state->GetAs<std::vector<std::string>>("got"),
+              (std::vector<std::string>{"1:LandscapeHandler", "2:OnFtuePanelShowed|"}));
+}
+
+TEST_F(LuaFacadeTest, ABridgeThatIsMissingOrNotATableAnswersNothing) {
+    for (const char* bridge : {"nil", "5", "'text'", "function() return 1 end"}) {
+        SCOPED_TRACE(bridge);
+        LuaFacade::Clear();
+        state->Set("bridge", std::string(bridge));
+        Run("LuaBridgeUtil = load('return ' .. bridge)()");
+        engine::LogCapture cap;
+        LuaFacade::Init();
+        EXPECT_FALSE(LuaFacade::IsBound());
+        EXPECT_TRUE(LuaFacade::CallMethod("GetNickName").IsNil());
+        EXPECT_TRUE(cap.Errors().empty());
+    }
+}
+
+TEST_F(LuaFacadeTest, ResultsComeBackAndErrorsStayInside) {
+    Run(R"(
+        LuaBridgeUtil = {
+            CallScriptMethod = function(name, target)
+                if name == 'HitTargetWorld' then return { x = 1, y = 2, z = 3 } end
+                if name == 'GetNickName' then return 'Mei' end
+                error('no handler for ' .. name)
+            end,
+            NotAFunction = 5,
+        }
+    )");
+    LuaFacade::Init();
+    const ScriptValue hit[] = {"HitTargetWorld", "HitWorld_Door"};
+    const ScriptValue nick[] = {"GetNickName", ""};
+    const ScriptValue unknown[] = {"Whatever", ""};
+    EXPECT_EQ(LuaFacade::CallMethodAs<engine::Vector3>("CallScriptMethod", hit), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(*LuaFacade::CallMethod("CallScriptMethod", nick).AsString(), "Mei");
+    EXPECT_TRUE(LuaFacade::CallMethod("NotAFunction").IsNil());
+
+    engine::LogCapture cap;
+    EXPECT_TRUE(LuaFacade::CallMethod("CallScriptMethod", unknown).IsNil());
+    ASSERT_EQ(cap.Errors().size(), 1u);
+    EXPECT_NE(cap.Errors()[0].find("no handler for Whatever"), std::string::npos);
+    EXPECT_NE(cap.Errors()[0].find("stack traceback"), std::string::npos);
+
+    cap.Clear();
+    EXPECT_EQ(LuaFacade::CallMethodAs<engine::Vector3>("CallScriptMethod", nick), std::nullopt);
+    EXPECT_EQ(cap.Errors(), std::vector<std::string>{
+                                "[LuaManager] Failed to call method CallScriptMethod, error: the result is not a Vector3"});
+}
+
+}  // namespace
