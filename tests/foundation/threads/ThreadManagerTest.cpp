@@ -52,6 +52,26 @@ private:
     int open_ = 0;
 };
 
+TEST(ThreadManagerBeforeInstanceTsanTest, HandOversMadeBeforeTheInstanceExistsWaitForItsFirstUpdate) {
+    engine::Engine eng;
+    eng.Step(1.0f);  // scaled time 1; no manager yet
+    std::vector<std::string> ran;
+    std::thread worker([&] {
+        ThreadManager::RunOnMainThread([&] { ran.push_back("now"); });
+        ThreadManager::RunOnMainThread([&] { ran.push_back("delayed"); }, 0.5f);  // counted from the first update
+    });
+    worker.join();
+    eng.Step(0.25f);  // still no manager: nothing runs
+    EXPECT_TRUE(ran.empty());
+    ThreadManager::Instance();
+    eng.Step(0.25f);  // first update at 1.5: "now" runs, "delayed" becomes due at 2.0
+    EXPECT_EQ(ran, std::vector<std::string>{"now"});
+    eng.Step(0.25f);
+    EXPECT_EQ(ran.size(), 1u);
+    eng.Step(0.25f);  // 2.0
+    EXPECT_EQ(ran, (std::vector<std::string>{"now", "delayed"}));
+}
+
 class ThreadManagerTsanTest : public ::testing::Test {
 protected:
     engine::Engine eng;
