@@ -40,6 +40,11 @@ struct RecordedRequest {
     std::string target;  // path and query as sent
     std::string body;
     std::multimap<std::string, std::string> headers;
+    // Multipart bodies arrive parsed: name -> (file name, content type, content).
+    struct Part {
+        std::string filename, contentType, content;
+    };
+    std::map<std::string, Part> parts;
     std::string Header(const std::string& name) const {
         for (const auto& [k, v] : headers)
             if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
@@ -58,6 +63,8 @@ public:
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the accept loop runs would be lost and leave join() waiting.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LocalHttpServer() { Stop(); }
     LocalHttpServer(const LocalHttpServer&) = delete;
@@ -100,8 +107,9 @@ public:
 private:
     void Handle(const httplib::Request& req, httplib::Response& res) {
         std::unique_lock<std::mutex> lock(mutex_);
-        RecordedRequest rec{req.method, req.path, req.target, req.body, {}};
+        RecordedRequest rec{req.method, req.path, req.target, req.body, {}, {}};
         for (const auto& [k, v] : req.headers) rec.headers.emplace(k, v);
+        for (const auto& [name, file] : req.files) rec.parts[name] = {file.filename, file.content_type, file.content};
         requests_.push_back(std::move(rec));
         Reply reply{404, "no route"};
         auto it = routes_.find(req.path);

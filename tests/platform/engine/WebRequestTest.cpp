@@ -279,6 +279,7 @@ TEST(WebRequest, TlsPeerIsVerified) {
     tls.Get("/s", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
     int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !tls.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
         engine::Engine engine;
         auto req = WebRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/s");
