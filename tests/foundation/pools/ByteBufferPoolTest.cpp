@@ -49,7 +49,7 @@ TEST(ByteBufferPool, PoolLockIsReentrant) {
 // Four threads take, fill, check and return buffers under poolLock, as the receive
 // threads and the main thread do. A buffer handed to two threads at once would show
 // as a foreign stamp; every buffer made must be idle at the end.
-TEST(ByteBufferPool, ContendedGetAndReleaseUnderPoolLock) {
+TEST(ByteBufferPoolTsanTest, ContendedGetAndReleaseUnderPoolLock) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;
     std::atomic<int> corrupted{0};

@@ -70,7 +70,7 @@ TEST(TimeUtil, SystemClockIsNearTheSystemTime) {
     EXPECT_LT(static_cast<uint32_t>(got - expected), 60000u);  // wrap-safe distance
 }
 
-TEST(TimeUtil, CallableFromManyThreadsWhileTheClockMoves) {
+TEST(TimeUtilTsanTest, CallableFromManyThreadsWhileTheClockMoves) {
     ManualUtcClock clock;
     clock.SetMilliseconds(k2Pow32 - 1000);
     ClockGuard guard(&clock);
