@@ -50,8 +50,18 @@ void TcpSocket::Init(std::string domain, int port, ScriptFunctionRef recvCallbac
 }
 
 void TcpSocket::EnsureReceiveThread() {
-    if (mThreadAlive.load() && runningReceive.load()) return;
-    if (mRecvThread.joinable()) mRecvThread.join();  // an ended (or ending) thread
+    {
+        // Decided under mWakeLock, where the thread decides to end: a thread that has not
+        // decided yet will see the current state and keep serving.
+        std::lock_guard<std::mutex> lock(mWakeLock);
+        if (mRecvThread.joinable() && !mThreadExiting && runningReceive.load()) return;
+    }
+    // Never called under mStateLock: the ending thread may be waiting for it.
+    if (mRecvThread.joinable()) mRecvThread.join();
+    {
+        std::lock_guard<std::mutex> lock(mWakeLock);
+        mThreadExiting = false;
+    }
     runningReceive.store(true);
     mThreadAlive.store(true);
     mRecvThread = std::thread([this] { ReceiveLoop(); });
@@ -168,6 +178,7 @@ void TcpSocket::ProcessRecv(MessageList& nList) {
 void TcpSocket::JudgeConnect() {
     int result;
     std::function<void(int)> report;
+    bool connected = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mStateLock);
         if (!mConnectPending) return;
@@ -182,7 +193,7 @@ void TcpSocket::JudgeConnect() {
         if (progress == ConnectProgress::Connected) {
             mConnState.store(ConnState::UP);
             SetState(ModuleState::NORMAL);
-            EnsureReceiveThread();  // a final close ended the thread; reading resumes with the new link
+            connected = true;
             result = CALLBACK_FLAG_NORMAL;
         } else {
             mConnState.store(ConnState::DOWN);
@@ -195,6 +206,7 @@ void TcpSocket::JudgeConnect() {
         }
         Wake();
     }
+    if (connected) EnsureReceiveThread();  // a final close ended the thread; reading resumes with the new link
     if (report) report(result);
 }
 
@@ -277,18 +289,22 @@ void TcpSocket::Wake() {
 void TcpSocket::ReceiveLoop() {
     {
         android::ScopedThreadAttach attach;
-        while (runningReceive.load()) {
+        for (;;) {
             uint64_t seen;
+            ModuleState state;
             {
                 std::lock_guard<std::mutex> lock(mWakeLock);
                 seen = mWakeSeq;
+                state = mState.load();
+                if (!runningReceive.load() || state == ModuleState::EXIT) {
+                    mThreadExiting = true;
+                    break;
+                }
             }
             const auto waitForChange = [&](auto bound) {
                 std::unique_lock<std::mutex> lock(mWakeLock);
                 mWake.wait_for(lock, bound, [&] { return mWakeSeq != seen; });
             };
-            const ModuleState state = mState.load();
-            if (state == ModuleState::EXIT) break;
             if (state == ModuleState::CLOSE) {
                 waitForChange(kClosedWait);
                 continue;

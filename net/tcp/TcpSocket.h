@@ -142,7 +142,8 @@ private:
     std::atomic<uint64_t> mPendingError{0};
     std::mutex mWakeLock;
     std::condition_variable mWake;
-    uint64_t mWakeSeq = 0;  // guarded by mWakeLock
+    uint64_t mWakeSeq = 0;         // guarded by mWakeLock
+    bool mThreadExiting = false;   // guarded by mWakeLock: the receive thread has decided to end
 };
 
 }  // namespace BX::Network::skynet

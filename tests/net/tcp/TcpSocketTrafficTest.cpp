@@ -261,3 +261,21 @@ TEST(TcpSocketLifecycleTsanTest, DestructionWithPendingMessagesReturnsEveryBuffe
     }
     EXPECT_EQ(PoolActive(), 0);
 }
+
+// A reconnect right after a final close, while the old thread may still be on its way
+// out, still ends with a thread that reads.
+TEST(TcpSocketLifecycleTsanTest, FinalClosesAndImmediateReconnectsKeepReading) {
+    LoopbackServer server;
+    TcpHarness h;
+    for (int round = 0; round < 20; ++round) {
+        int peer = h.ConnectTo(server);
+        ASSERT_GE(peer, 0) << round;
+        const std::string body = "round " + std::to_string(round);
+        ASSERT_TRUE(SendAllFd(peer, Frame(body)));
+        ASSERT_TRUE(h.PumpUntil([&] { return h.AllDelivered().size() == static_cast<size_t>(round + 1); })) << round;
+        EXPECT_EQ(h.AllDelivered().back(), body);
+        h.tcp.SocketClose(true);
+        CloseFd(peer);
+    }
+    EXPECT_EQ(PoolActive(), 0);
+}
