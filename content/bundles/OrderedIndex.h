@@ -1,6 +1,7 @@
 #pragma once
 // A map from text to value that enumerates in the order keys were first added (a key
-// removed and added again goes to the end). Lookups are one hash probe.
+// removed and added again goes to the end). Lookups are one hash probe; the order list
+// points at the map's own keys.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,13 +23,16 @@ class OrderedIndex {
 
 public:
     void Set(const std::string& key, V value) {
-        auto it = map_.find(key);
-        if (it != map_.end()) {
+        auto [it, added] = map_.try_emplace(key, Slot{std::move(value), order_.size()});
+        if (!added) {
             it->second.value = std::move(value);
             return;
         }
-        map_.emplace(key, Slot{std::move(value), order_.size()});
-        order_.push_back(key);
+        order_.push_back(&it->first);  // node keys never move
+    }
+    void Reserve(size_t n) {
+        map_.reserve(n);
+        order_.reserve(n);
     }
     const V* Find(std::string_view key) const {
         auto it = map_.find(key);
@@ -38,6 +42,7 @@ public:
     bool Erase(std::string_view key) {
         auto it = map_.find(key);
         if (it == map_.end()) return false;
+        order_[it->second.order] = nullptr;
         map_.erase(it);
         if (map_.empty()) order_.clear();
         return true;
@@ -50,15 +55,16 @@ public:
     // fn(key, value) in insertion order.
     template <class Fn>
     void ForEach(Fn&& fn) const {
-        for (size_t i = 0; i < order_.size(); ++i) {
-            auto it = map_.find(order_[i]);
-            if (it != map_.end() && it->second.order == i) fn(it->first, it->second.value);
+        for (const std::string* key : order_) {
+            if (!key) continue;
+            auto it = map_.find(*key);
+            fn(it->first, it->second.value);
         }
     }
 
 private:
     std::unordered_map<std::string, Slot, Hash, std::equal_to<>> map_;
-    std::vector<std::string> order_;
+    std::vector<const std::string*> order_;  // null where a key was erased
 };
 
 }  // namespace BX::Bundle::detail
