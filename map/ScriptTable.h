@@ -12,20 +12,16 @@ namespace BX::Map {
 
 struct ScriptTable {
     struct Pair {
+        Pair(ScriptValue k, ScriptValue v, std::shared_ptr<const ScriptTable> t)
+            : key(std::move(k)), value(std::move(v)), table(std::move(t)) {}
         ScriptValue key;
         ScriptValue value;                         // meaningful when table is null
         std::shared_ptr<const ScriptTable> table;  // set when the value is a table
     };
     std::vector<Pair> pairs;
 
-    ScriptTable& Add(ScriptValue key, ScriptValue value) {
-        pairs.push_back(Pair{std::move(key), std::move(value), nullptr});
-        return *this;
-    }
-    ScriptTable& Add(ScriptValue key, ScriptTable table) {
-        pairs.push_back(Pair{std::move(key), ScriptValue(), std::make_shared<const ScriptTable>(std::move(table))});
-        return *this;
-    }
+    ScriptTable& Add(ScriptValue key, ScriptValue value);
+    ScriptTable& Add(ScriptValue key, ScriptTable table);
 };
 
 }  // namespace BX::Map

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "foundation/debug/Debug.h"
@@ -50,10 +49,6 @@ int32_t TruncatePoint(float value) {
 bool IsSearchable(MapVector2 cell) {
     return std::isfinite(cell.x) && std::isfinite(cell.y) && std::fabs(cell.x) <= TilePathFinder::kMaxSearchCoordinate &&
            std::fabs(cell.y) <= TilePathFinder::kMaxSearchCoordinate;
-}
-
-std::string CellText(MapVector2 cell) {
-    return "(" + FloatToString(cell.x) + ", " + FloatToString(cell.y) + ")";
 }
 
 }  // namespace
@@ -315,7 +310,8 @@ bool TilePathFinder::GetPath(WalkableTableRef walkableDic, MapVector2 startTileP
     tileData_ = std::move(walkableDic);
     out.clear();
     if (!IsSearchable(startTilePosition) || !IsSearchable(endTilePosition)) {
-        Debug::LogError("GetPath: cannot search from " + CellText(startTilePosition) + " to " + CellText(endTilePosition));
+        Debug::LogErrorFormat("GetPath: cannot search from ({0}, {1}) to ({2}, {3})", startTilePosition.x,
+                              startTilePosition.y, endTilePosition.x, endTilePosition.y);
         return false;
     }
     if (!IsWalkable(endTilePosition)) {
@@ -333,8 +329,9 @@ bool TilePathFinder::FindPathFromTileToFurniture(WalkableTableRef walkableDic, M
     out.clear();
     if (!IsSearchable(startTilePosition) || !IsSearchable(furniturePosition) || !std::isfinite(furnitureSize.x) ||
         !std::isfinite(furnitureSize.y)) {
-        Debug::LogError("FindPathFromTileToFurniture: cannot search from " + CellText(startTilePosition) +
-                        " to furniture " + CellText(furniturePosition) + " of size " + CellText(furnitureSize));
+        Debug::LogErrorFormat("FindPathFromTileToFurniture: cannot search from ({0}, {1}) to furniture ({2}, {3}) of size ({4}, {5})",
+                              startTilePosition.x, startTilePosition.y, furniturePosition.x, furniturePosition.y,
+                              furnitureSize.x, furnitureSize.y);
         return false;
     }
     const bool found = RunSearch(

@@ -79,8 +79,7 @@ std::shared_ptr<WalkableTable> WalkableTileDataManager::GetWalkableAreaDicByArea
 int32_t WalkableTileDataManager::GetAreaByTilePosition(MapVector2 pos) const {
     const auto key = MapPosKeyOf(pos);
     if (!key) {
-        Debug::LogError("GetAreaByTilePosition: cell (" + FloatToString(pos.x) + ", " + FloatToString(pos.y) +
-                        ") has no map position key");
+        Debug::LogErrorFormat("GetAreaByTilePosition: cell ({0}, {1}) has no map position key", pos.x, pos.y);
         return kNoArea;
     }
     for (const auto& [areaID, table] : walkableAreaDic_.Entries())
