@@ -14,7 +14,11 @@
 #include "net/tcp/TcpSocket.h"
 #include "tests/net/LoopbackServer.h"
 
-// Counts every allocation of the process, to show the unpacking loop makes none.
+// Counts every allocation of the process, to show the unpacking loop makes none. The
+// replacement pairs malloc with free on purpose; GCC cannot see that across inlining.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 static std::atomic<size_t> g_allocations{0};
 void* operator new(size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
