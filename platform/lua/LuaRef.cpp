@@ -58,9 +58,6 @@ void LuaRef::Release() {
     ref_ = LUA_NOREF;
 }
 
-lua_State* LuaRef::state() const { return life_ && ref_ != LUA_NOREF && ref_ != LUA_REFNIL ? life_->L : nullptr; }
-
-bool LuaRef::IsValid() const { return state() != nullptr; }
 
 void LuaRef::Push(lua_State* L) const {
     if (state())
@@ -140,6 +137,7 @@ bool LuaFunction::Begin(lua_State*& L, int& base, int& mark) const {
     if (!L) return false;
     base = lua_gettop(L);
     mark = LuaState::From(L)->BeginCall();
+    PushTraceback(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref());
     return true;
 }
@@ -153,7 +151,7 @@ bool LuaFunction::Call(std::span<const BX::ScriptValue> args, BX::ScriptValue* r
         return false;
     }
     for (const auto& a : args) PushScriptValue(L, a);
-    bool ok = ProtectedCall(L, static_cast<int>(args.size()), result ? 1 : 0, mark);
+    bool ok = CallWithHandler(L, base + 1, static_cast<int>(args.size()), result ? 1 : 0, mark);
     if (ok && result) *result = ReadScriptValue(L, -1);
     lua_settop(L, base);
     return ok;

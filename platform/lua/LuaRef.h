@@ -29,10 +29,10 @@ public:
     LuaRef& operator=(LuaRef&& o) noexcept;
 
     // True while it refers to a value of a live state.
-    bool IsValid() const;
+    bool IsValid() const { return state() != nullptr; }
     explicit operator bool() const { return IsValid(); }
     // The state, or nullptr once it is gone (or for an empty handle).
-    lua_State* state() const;
+    lua_State* state() const { return life_ && ref_ >= 0 ? life_->L : nullptr; }
     // Pushes the value (nil for an empty or stale handle). Needs a live state.
     void Push(lua_State* L) const;
     int type() const;

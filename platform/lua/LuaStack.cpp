@@ -159,23 +159,28 @@ BX::ScriptValue ReadValue(lua_State* L, int idx, int depth, int& budget) {
 
 }  // namespace
 
-bool ProtectedCall(lua_State* L, int nargs, int nresults, int borrowMark) {
-    LuaState* state = LuaState::From(L);
-    if (borrowMark < 0) borrowMark = state->BeginCall();
-    int handler = lua_gettop(L) - nargs;
-    lua_pushcfunction(L, Traceback);
-    lua_insert(L, handler);
+void PushTraceback(lua_State* L) { lua_pushcfunction(L, Traceback); }
+
+bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults, int borrowMark) {
     int status = lua_pcall(L, nargs, nresults, handler);
-    lua_remove(L, handler);
-    bool ok = status == LUA_OK;
-    if (!ok) {
+    if (status != LUA_OK) {
         const char* msg = lua_tostring(L, -1);
         std::string line("[Lua] ");
         line.append(msg ? msg : "(error without a message)");
         lua_pop(L, 1);
         engine::Log::Error(line);
     }
-    state->EndCall(borrowMark);
+    LuaState::From(L)->EndCall(borrowMark);
+    return status == LUA_OK;
+}
+
+bool ProtectedCall(lua_State* L, int nargs, int nresults, int borrowMark) {
+    if (borrowMark < 0) borrowMark = LuaState::From(L)->BeginCall();
+    int handler = lua_gettop(L) - nargs;
+    PushTraceback(L);
+    lua_insert(L, handler);
+    bool ok = CallWithHandler(L, handler, nargs, nresults, borrowMark);
+    lua_remove(L, handler);
     return ok;
 }
 

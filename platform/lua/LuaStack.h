@@ -38,6 +38,10 @@ namespace lua {
 // returns false. Plain native objects pushed since borrowMark (LuaState::BeginCall, taken
 // before the arguments were pushed; -1 for "now") are released when it returns.
 bool ProtectedCall(lua_State* L, int nargs, int nresults, int borrowMark = -1);
+// The same with the traceback handler already pushed (PushTraceback) at index handler,
+// the function above it; the handler stays on the stack.
+void PushTraceback(lua_State* L);
+bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults, int borrowMark);
 
 // Compiles a chunk in text mode only (binary chunks are refused); a leading UTF-8
 // byte-order mark is skipped. Pushes the function or the error message; returns the
@@ -438,7 +442,7 @@ bool LuaFunction::Invoke(const A&... args) const {
     int base, mark;
     if (!Begin(L, base, mark)) return false;
     (Stack<std::decay_t<const A>>::Push(L, args), ...);
-    bool ok = ProtectedCall(L, sizeof...(A), 0, mark);
+    bool ok = CallWithHandler(L, base + 1, sizeof...(A), 0, mark);
     lua_settop(L, base);
     return ok;
 }
@@ -450,7 +454,7 @@ std::optional<R> LuaFunction::InvokeR(const A&... args) const {
     if (!Begin(L, base, mark)) return std::nullopt;
     (Stack<std::decay_t<const A>>::Push(L, args), ...);
     std::optional<R> out;
-    if (ProtectedCall(L, sizeof...(A), 1, mark)) {
+    if (CallWithHandler(L, base + 1, sizeof...(A), 1, mark)) {
         R value{};
         if (Stack<R>::Get(L, -1, value)) out = std::move(value);
     }

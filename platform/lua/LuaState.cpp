@@ -315,9 +315,7 @@ void LuaState::FullCollect() {
 
 int LuaState::MemoryKb() const { return L_ ? lua_gc(L_, LUA_GCCOUNT, 0) : 0; }
 
-void LuaState::EndCall(int mark) {
-    if (static_cast<size_t>(mark) < borrowed_.size()) ReleaseBorrowed(L_, borrowed_, static_cast<size_t>(mark));
-}
+void LuaState::ReleaseFrom(int mark) { ReleaseBorrowed(L_, borrowed_, static_cast<size_t>(mark)); }
 
 void LuaState::NoteBorrowed(void* ptr) { borrowed_.push_back(ptr); }
 

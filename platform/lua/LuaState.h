@@ -84,7 +84,9 @@ public:
     // Marks the start and end of a native-to-Lua call. Plain native objects pushed while
     // a call runs are valid only during it (unless their class is long-lived).
     int BeginCall() { return static_cast<int>(borrowed_.size()); }
-    void EndCall(int mark);
+    void EndCall(int mark) {
+        if (static_cast<size_t>(mark) < borrowed_.size()) ReleaseFrom(mark);
+    }
     void NoteBorrowed(void* ptr);
     ClassInfo* FindClass(const std::type_info& type) const;
     ClassInfo* AddClass(const std::type_info& type, std::string name);
@@ -94,6 +96,8 @@ public:
     int objectCacheRef() const { return objectCacheRef_; }
 
 private:
+    void ReleaseFrom(int mark);
+
     lua_State* L_ = nullptr;
     std::shared_ptr<StateLife> life_;
     std::vector<Loader> loaders_;

@@ -116,16 +116,14 @@ void BxLuaScriptMng::InitializeBxLuaScriptMng() {
 }
 
 void BxLuaScriptMng::Forward(const lua::LuaFunction& fn) {
-    if (!fn) return;
     try {
-        fn.Invoke();  // an error inside the script is logged by the binding with its traceback
+        fn.Invoke();  // nothing when unset; an error inside the script is logged with its traceback
     } catch (const std::exception& e) {
         BX::Debug::LogError(e.what());
     }
 }
 
 void BxLuaScriptMng::Forward(const lua::LuaFunction& fn, bool flag) {
-    if (!fn) return;
     try {
         fn.Invoke(flag);
     } catch (const std::exception& e) {

@@ -43,10 +43,11 @@ bool LuaFacade::PushCall(const lua::LuaFunction& fn, std::string_view method, st
         LogFailure(method, "too many arguments");
         return false;
     }
+    lua::PushTraceback(L);
     fn.Push(L);
     for (const auto& v : param) lua::PushScriptValue(L, v);
     // An error inside the script is logged by the binding with its traceback.
-    if (!lua::ProtectedCall(L, static_cast<int>(param.size()), 1, mark)) {
+    if (!lua::CallWithHandler(L, base + 1, static_cast<int>(param.size()), 1, mark)) {
         lua_settop(L, base);
         return false;
     }

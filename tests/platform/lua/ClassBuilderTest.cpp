@@ -14,6 +14,7 @@ struct Counter {
     explicit Counter(int v) : value(v) { ++alive; }
     Counter(int v, std::string l) : value(v), label(std::move(l)) { ++alive; }
     Counter(const Counter& o) : value(o.value), label(o.label) { ++alive; }
+    Counter& operator=(const Counter&) = default;
     ~Counter() { --alive; }
 
     int Add(int n) { return value += n; }
@@ -41,10 +42,7 @@ struct Dog : Animal {
 
 enum class Size { Small = 1, Big = 7 };
 
-struct Holder {
-    static Holder* last;
-};
-Holder* Holder::last = nullptr;
+struct Holder {};
 
 struct Manager {
     int hits = 0;

@@ -1,0 +1,127 @@
+// The per-frame "Update" call through the Lua host and a bridge call through LuaFacade,
+// each next to a raw lua_pcall of the same function; and a cached facade miss.
+#include <benchmark/benchmark.h>
+
+#include "bench/AllocationCounter.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "shell/lua/BxLuaScriptMng.h"
+#include "shell/lua/LuaFacade.h"
+
+namespace {
+
+const char* const kMain = R"(
+    frames = 0; clicks = 0
+    function Update() frames = frames + 1 end
+    function LateUpdate() end function FixedUpdate() end function LiteUpdate() end
+    LuaBridgeUtil = { OnMapClick = function(x, y) clicks = clicks + 1 end }
+)";
+
+struct Host {
+    engine::Engine eng;
+    BxLuaScriptMng* mng;
+    Host() {
+        BxLuaScriptMng::SetScriptSource([](const std::string& path) -> std::optional<std::string> {
+            if (path == "Lua/main.txt") return std::string(kMain);
+            return std::nullopt;
+        });
+        mng = BxLuaScriptMng::Instance();
+        mng->InitializeLuaSvrAsync({});
+        eng.RunUntil([&] { return mng->Initialized(); }, 100);
+        mng->InitializeBxLuaScriptMng();
+        varnelo::Lua::LuaFacade::Init();
+    }
+    lua_State* L() const { return mng->LuaSvr()->L(); }
+};
+
+Host& TheHost() {
+    static Host host;
+    return host;
+}
+
+int RefOf(lua_State* L, const char* path) {
+    lua_getglobal(L, path);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void Report(benchmark::State& state, long long before) {
+    state.counters["allocs/iter"] =
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_RawPcallUpdate(benchmark::State& state) {
+    lua_State* L = TheHost().L();
+    int ref = RefOf(L, "Update");
+    const long long before = bench::Allocations();
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pcall(L, 0, 0, 0);
+    }
+    Report(state, before);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+BENCHMARK(BM_RawPcallUpdate);
+
+// The same with a message handler under the function, as every binding call has one.
+int Handler(lua_State*) { return 1; }
+void BM_RawPcallUpdateWithHandler(benchmark::State& state) {
+    lua_State* L = TheHost().L();
+    int ref = RefOf(L, "Update");
+    const long long before = bench::Allocations();
+    for (auto _ : state) {
+        lua_pushcfunction(L, Handler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pcall(L, 0, 0, -2);
+        lua_pop(L, 1);
+    }
+    Report(state, before);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+BENCHMARK(BM_RawPcallUpdateWithHandler);
+
+void BM_HostUpdate(benchmark::State& state) {
+    BxLuaScriptMng* mng = TheHost().mng;
+    const long long before = bench::Allocations();
+    for (auto _ : state) mng->Update();
+    Report(state, before);
+}
+BENCHMARK(BM_HostUpdate);
+
+void BM_RawPcallBridge(benchmark::State& state) {
+    lua_State* L = TheHost().L();
+    lua_getglobal(L, "LuaBridgeUtil");
+    lua_getfield(L, -1, "OnMapClick");
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    const long long before = bench::Allocations();
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushnumber(L, 1.5);
+        lua_pushnumber(L, 2.5);
+        lua_pcall(L, 2, 1, 0);
+        lua_pop(L, 1);
+    }
+    Report(state, before);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+BENCHMARK(BM_RawPcallBridge);
+
+void BM_FacadeHit(benchmark::State& state) {
+    TheHost();
+    const BX::ScriptValue args[] = {1.5, 2.5};
+    const long long before = bench::Allocations();
+    for (auto _ : state) benchmark::DoNotOptimize(varnelo::Lua::LuaFacade::CallMethod("OnMapClick", args));
+    Report(state, before);
+}
+BENCHMARK(BM_FacadeHit);
+
+void BM_FacadeCachedMiss(benchmark::State& state) {
+    TheHost();
+    varnelo::Lua::LuaFacade::CallMethod("OnMapPointDrag");  // the first call caches the miss
+    const long long before = bench::Allocations();
+    for (auto _ : state) benchmark::DoNotOptimize(varnelo::Lua::LuaFacade::CallMethod("OnMapPointDrag"));
+    Report(state, before);
+}
+BENCHMARK(BM_FacadeCachedMiss);
+
+}  // namespace
