@@ -9,7 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "platform/engine/Log.h"
 #include "platform/kcp/Kcp.h"
+#include "tests/net/kcp/KcpHarness.h"
 
 namespace {
 
@@ -116,5 +118,69 @@ void BM_KcpLink(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KcpLink)->DenseRange(kDefault, kTransport)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The transport itself on the same link: KcpSocket (its own settings, nodelay(1, 20, 2,
+// 1)) against a loopback server running the engine, through a relay that applies the
+// loss and delay on the driven clock; the server echoes each message.
+namespace {
+
+Rtt RunTransportLink(uint32_t seed) {
+    using namespace kcpharness;
+    engine::Log::SetConsoleLevel(3);
+    TestServer server;
+    server.echo = true;
+    server.configure = [](kcp::Kcp& k) { k.NoDelay(1, 20, 2, 1); };
+    Relay relay(server.Port(), 0.10, seed, 0.0, 30, 62);
+    Client c;
+    Rtt r;
+    if (!Handshake(c, server, &relay, 20000)) return r;
+    uint64_t sum = 0;
+    c.onMessage = [&](const Bytes& m) {
+        if (m.size() != 8) return;
+        uint32_t ts;
+        std::memcpy(&ts, m.data() + 4, 4);
+        const uint32_t rtt = c.now.load() - ts;
+        sum += rtt;
+        r.max = std::max(r.max, rtt);
+        ++r.count;
+    };
+    int sent = 0;
+    for (uint32_t tick = 0; r.count < 1000 && tick < 600000; ++tick) {
+        const uint32_t now = c.now.fetch_add(1) + 1;
+        if (sent < 1000 && tick % 20 == 0) {
+            uint8_t msg[8];
+            const uint32_t index = uint32_t(sent++);
+            std::memcpy(msg, &index, 4);
+            std::memcpy(msg + 4, &now, 4);
+            c.kcp.KcpSend(std::span<const uint8_t>(msg, 8));
+        }
+        if (tick % 10 == 0) c.kcp.BXUpdate();
+        relay.Pump(now);
+        server.Pump(now);
+    }
+    r.avg = r.count ? double(sum) / r.count : 0;
+    return r;
+}
+
+void BM_KcpSocketLink(benchmark::State& state) {
+    double avgSum = 0;
+    uint32_t max = 0;
+    int runs = 0, delivered = 0;
+    for (auto _ : state) {
+        const Rtt r = RunTransportLink(2000 + uint32_t(runs));
+        avgSum += r.avg;
+        max = std::max(max, r.max);
+        delivered += r.count;
+        ++runs;
+    }
+    state.SetLabel("KcpSocket, its own settings");
+    state.counters["avg_rtt_ms"] = avgSum / runs;
+    state.counters["max_rtt_ms"] = double(max);
+    state.counters["delivered"] = double(delivered) / runs;
+}
+
+BENCHMARK(BM_KcpSocketLink)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

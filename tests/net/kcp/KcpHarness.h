@@ -1,4 +1,5 @@
 #pragma once
+// Shared by the transport's tests and its benchmarks (no test framework inside).
 // A KcpSocket driven by hand, a game server on 127.0.0.1 that speaks the handshake and
 // runs our engine (the client's fd prefix stripped), and a relay that drops, reorders,
 // duplicates and delays datagrams on the driven clock. The server and the relay use raw
@@ -101,6 +102,8 @@ public:
     bool answerSyn = true;
     bool answerAck = true;
     bool echo = false;  // send every received message back, framed
+    // Settings of the server's engine (default: nodelay(1, 10, 2, 1), windows 128).
+    std::function<void(kcp::Kcp&)> configure;
 
     struct Got {
         uint32_t at;
@@ -164,6 +167,7 @@ private:
         engine_ = std::make_unique<kcp::Kcp>(uint32_t(token));
         engine_->NoDelay(1, 10, 2, 1);
         engine_->WndSize(128, 128);
+        if (configure) configure(*engine_);
         engine_->SetOutput([this](const uint8_t* p, int n) { sock_.SendTo(Bytes(p, p + n), clientPort); });
         engine_->Update(now_);
     }
@@ -176,7 +180,11 @@ private:
 // Sits between the client and the server; the client is told the relay's port.
 class Relay {
 public:
-    Relay(uint16_t serverPort, double loss, uint32_t seed) : server_(serverPort), loss_(loss), rng_(seed) {}
+    // Each datagram is lost with probability loss, doubled with probability dup, and
+    // delayed uniformly by minDelay..maxDelay ms of the driven clock (which reorders).
+    Relay(uint16_t serverPort, double loss, uint32_t seed, double dup = 0.05, uint32_t minDelay = 1,
+          uint32_t maxDelay = 40)
+        : server_(serverPort), loss_(loss), dup_(dup), minDelay_(minDelay), maxDelay_(maxDelay), rng_(seed) {}
     uint16_t Port() const { return sock_.Port(); }
     bool blockUp = false;  // drop everything from the client
 
@@ -188,9 +196,9 @@ public:
             if (up) client_ = from;
             if (up && blockUp) continue;
             if (Chance(loss_)) continue;
-            const int copies = Chance(0.05) ? 2 : 1;
+            const int copies = Chance(dup_) ? 2 : 1;
             for (int i = 0; i < copies; ++i) {
-                const uint32_t at = now + std::uniform_int_distribution<uint32_t>(1, 40)(rng_);  // reorders
+                const uint32_t at = now + std::uniform_int_distribution<uint32_t>(minDelay_, maxDelay_)(rng_);
                 queue_.emplace(at, std::make_pair(up ? server_ : client_, d));
             }
         }
@@ -205,7 +213,8 @@ private:
     RawUdp sock_;
     uint16_t server_;
     uint16_t client_ = 0;
-    double loss_;
+    double loss_, dup_;
+    uint32_t minDelay_, maxDelay_;
     std::mt19937 rng_;
     std::multimap<uint32_t, std::pair<uint16_t, Bytes>> queue_;
 };
