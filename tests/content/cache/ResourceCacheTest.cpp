@@ -85,7 +85,9 @@ TEST(ResourceCache, ShrinkAllKeepsTheNewerHalf) {
         cache.ShrinkAllAssetCache();
         EXPECT_EQ(cache.mainStore().size(), c.kept) << c.entries;
         EXPECT_EQ(cache.weakStore().size(), c.entries - c.kept) << c.entries;
-        if (c.kept) EXPECT_EQ(cache.mainStore().count("k" + std::to_string(c.entries - 1)), 1u);
+        if (c.kept) {
+            EXPECT_EQ(cache.mainStore().count("k" + std::to_string(c.entries - 1)), 1u);
+        }
     }
 }
 
