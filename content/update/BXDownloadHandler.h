@@ -1,0 +1,44 @@
+#pragma once
+// Streams a response body straight into its target file through the caller's receive
+// buffer, so a bundle is never held in memory. The file is always written from its start.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "platform/engine/WebRequest.h"
+
+namespace BX::Util {
+
+class BXDownloadHandler final : public engine::DownloadHandlerScript {
+public:
+    explicit BXDownloadHandler(std::span<uint8_t> buffer) : DownloadHandlerScript(buffer) {}
+    ~BXDownloadHandler() override;
+
+    // Creates or truncates the target and zeroes both counters. false with the reason in
+    // *error when the file cannot be opened. `resume` is ignored.
+    bool OpenStream(const std::string& savePath, bool resume, std::string* error = nullptr);
+    // Flushes and closes the file and zeroes both counters. false with the reason when a
+    // write, the flush or the close failed.
+    bool CloseStream(std::string* error = nullptr);
+
+    const std::vector<uint8_t>* GetData() const override { return nullptr; }
+    std::string GetText() const override { return {}; }
+    // No data, a length of 0 or less, or a failed write: false (stop receiving).
+    bool ReceiveData(const uint8_t* data, int dataLength) override;
+    void ReceiveContentLength(uint64_t contentLength) override;
+    // Bytes written / announced length; 0 when no length was announced.
+    float GetProgress() const override;
+
+    int64_t receiveLength() const { return m_receiveLength; }
+    int64_t totalLength() const { return m_totalLength; }
+
+private:
+    std::FILE* m_FileStream = nullptr;
+    // 64-bit: bundles over 2 GiB count right.
+    int64_t m_receiveLength = 0;
+    int64_t m_totalLength = 0;
+    int writeErrno_ = 0;
+};
+
+}  // namespace BX::Util
