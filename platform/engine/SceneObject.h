@@ -18,8 +18,9 @@ class Component;
 class Engine;
 
 // Position, rotation and scale of a scene object, relative to its parent. World values
-// are derived from the parent chain on every read.
-class Transform {
+// are derived from the parent chain on every read. An engine object of its own (it lives
+// and dies with its scene object), so handles and scripts reach it weakly.
+class Transform final : public Object {
 public:
     SceneObject* sceneObject() const { return owner_; }
     Transform* parent() const { return parent_; }

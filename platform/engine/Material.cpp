@@ -1,0 +1,48 @@
+#include "platform/engine/Material.h"
+
+#include <map>
+
+namespace engine {
+namespace {
+
+// Shaders and property ids live for the whole run, like the engine's shader cache.
+std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Shaders() {
+    static auto& shaders = *new std::map<std::string, std::shared_ptr<Shader>, std::less<>>;
+    return shaders;
+}
+
+std::map<std::string, int, std::less<>>& PropertyIds() {
+    static auto& ids = *new std::map<std::string, int, std::less<>>;
+    return ids;
+}
+
+}  // namespace
+
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+    if (name.empty()) return nullptr;
+    auto& shaders = Shaders();
+    auto it = shaders.find(name);
+    if (it == shaders.end()) it = shaders.emplace(std::string(name), std::make_shared<Shader>(std::string(name))).first;
+    return it->second;
+}
+
+int Shader::PropertyToID(std::string_view name) {
+    auto& ids = PropertyIds();
+    auto it = ids.find(name);
+    if (it == ids.end()) it = ids.emplace(std::string(name), static_cast<int>(ids.size()) + 1).first;
+    return it->second;
+}
+
+float Material::GetFloat(int id) const {
+    auto it = floats_.find(id);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+
+void Material::DisableKeyword(std::string_view keyword) {
+    auto it = keywords_.find(std::string(keyword));
+    if (it != keywords_.end()) keywords_.erase(it);
+}
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const { return keywords_.count(std::string(keyword)) != 0; }
+
+}  // namespace engine
