@@ -306,6 +306,19 @@ struct Stack<LuaTable> : RefStack<LuaTable> {
     }
 };
 
+// Any value, held as a reference (nil reads as an empty handle and pushes as nil).
+template <>
+struct Stack<LuaRef> : RefStack<LuaRef> {
+    static constexpr const char* kName = "value";
+    static bool Get(lua_State* L, int idx, LuaRef& out) {
+        if (lua_isnoneornil(L, idx))
+            out = LuaRef();
+        else
+            out = LuaRef(L, idx);
+        return true;
+    }
+};
+
 template <>
 struct Stack<LuaFunction> : RefStack<LuaFunction> {
     static constexpr const char* kName = "function";
