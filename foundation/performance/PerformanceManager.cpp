@@ -4,6 +4,7 @@
 
 #include "foundation/debug/Debug.h"
 #include "foundation/device/DeviceDetector.h"
+#include "foundation/performance/MemoryReport.h"
 #include "foundation/singleton/SingletonHostObject.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
@@ -63,15 +64,105 @@ float PerformanceManager::RealTime() { return engine::Time::realtimeSinceStartup
 
 void PerformanceManager::BXUpdate() {
     const float now = RealTime();
+    CountFrame(now);
     m_CurrentFrameStartTime = now;
     const bool touched = platform_->IsPointerHeld();
     if (touched) m_LastInputTime = now;
-    if (!m_EnablePowerSave) return;
-    if (touched) {
-        if (m_IsInPowerSaveMode) ExitPowerSaveMode();
-    } else if (!m_IsInPowerSaveMode && now - m_LastInputTime > m_PowerSaveData->TriggerTime()) {
-        EnterPowerSaveMode();
+    if (m_EnablePowerSave) {
+        if (touched) {
+            if (m_IsInPowerSaveMode) ExitPowerSaveMode();
+        } else if (!m_IsInPowerSaveMode && now - m_LastInputTime > m_PowerSaveData->TriggerTime()) {
+            EnterPowerSaveMode();
+        }
     }
+    SampleIfDue();
+}
+
+void PerformanceManager::CountFrame(float now) {
+    // The frame that just ended; the very first one is measured from the start (stamp 0).
+    const float d = now - m_CurrentFrameStartTime;
+    fps = 1.0f / d;
+    if (fps >= 18.0f) ++fpsGt18Count;
+    if (fps >= 25.0f) ++fpsGt25Count;
+    ++fpsSampleCount;
+
+    // The three durations before this one, oldest first; all must be known.
+    const float a = lastDt[(lastDtIndex + 1) % 3];
+    const float b = lastDt[(lastDtIndex + 2) % 3];
+    const float c = lastDt[lastDtIndex];
+    if (a > 0 && b > 0 && c > 0) {
+        const float mean = (a + b + c) / 3.0f;
+        if (d > 2.0f * mean) {
+            if (d > 0.125f) {
+                ++junkCount;
+                ++bigJunkCount;
+                shutterTime += d;
+            } else if (d > 0.084f) {
+                ++junkCount;
+                shutterTime += d;
+            }
+        }
+    }
+    lastDtIndex = (lastDtIndex + 1) % 3;
+    lastDt[lastDtIndex] = d;
+}
+
+void PerformanceManager::SampleIfDue() {
+    if (firstTime) {
+        firstTime = false;
+        lastUpdate = RealTime();
+        sampleStartTime = lastUpdate;
+        frames = 0;
+        return;
+    }
+    ++frames;
+    if (!(RealTime() - lastUpdate > updateInterval && frames > requiredFrames)) return;
+    lastUpdate = RealTime();
+    frames = 0;
+    const int64_t reserved = Performance::CurrentMemoryReport().ReservedBytes();
+    memSum += static_cast<float>(reserved) / 1048576.0f;
+    if (reserved > peakMem) peakMem = reserved;
+    cpuSum += CpuUsage;
+    if (CpuUsage <= 60.0f) ++cpuLt60Count;
+    if (CpuUsage <= 80.0f) ++cpuLt80Count;
+    ++slowSampleCount;
+}
+
+StatisticResult PerformanceManager::getStatisticResult() {
+    const float t = RealTime() - sampleStartTime;
+    statisticResult.clearValue();
+    statisticResult.slowSampleCount = slowSampleCount;
+    statisticResult.fpsSampleCount = fpsSampleCount;
+    const float frameCount = static_cast<float>(fpsSampleCount);
+    const float sampleCount = static_cast<float>(slowSampleCount);
+    statisticResult.intervalTime = t;
+    statisticResult.shutterTime = shutterTime;
+    statisticResult.avgFPS = frameCount / t;
+    statisticResult.fps18p = static_cast<float>(fpsGt18Count) / frameCount;
+    statisticResult.fps25p = static_cast<float>(fpsGt25Count) / frameCount;
+    statisticResult.junk = junkCount;
+    statisticResult.bigJunk = bigJunkCount;
+    statisticResult.shutter = shutterTime / t;
+    statisticResult.avgCPU = cpuSum / sampleCount;
+    statisticResult.cpu60p = static_cast<float>(cpuLt60Count) / sampleCount;
+    statisticResult.cpu80p = static_cast<float>(cpuLt80Count) / sampleCount;
+    statisticResult.avgMem = memSum / sampleCount;
+    statisticResult.peakMem = static_cast<float>(peakMem) / 1048576.0f;
+
+    slowSampleCount = 0;
+    fpsSampleCount = 0;
+    fpsGt18Count = 0;
+    fpsGt25Count = 0;
+    junkCount = 0;
+    bigJunkCount = 0;
+    shutterTime = 0;
+    cpuSum = 0;
+    cpuLt60Count = 0;
+    cpuLt80Count = 0;
+    memSum = 0;
+    peakMem = 0;
+    sampleStartTime = RealTime();
+    return statisticResult;
 }
 
 bool PerformanceManager::IsBusy(float timeout) const { return RealTime() - m_CurrentFrameStartTime > timeout; }

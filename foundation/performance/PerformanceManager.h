@@ -8,6 +8,14 @@
 //
 // Leaving the power-save state also happens when the application is paused or quits, so
 // the system brightness is never left dimmed behind the game.
+//
+// Frame statistics for the scripts: every frame update counts the frame's rate and the
+// frames that stall the game (jank: more than twice the mean of the three frames before
+// and over 0.084 s, big over 0.125 s); more than 0.25 s and at least 11 frames after
+// the previous sample it samples reserved memory and CpuUsage. getStatisticResult()
+// hands out the interval's figures and starts a new interval.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +24,7 @@
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
 #include "foundation/performance/PowerSavePlatform.h"
+#include "foundation/performance/StatisticResult.h"
 #include "foundation/singleton/Singleton.h"
 
 namespace engine {
@@ -40,8 +49,20 @@ public:
     void Start() {}
     void OnDisable() {}
 
-    // The frame update: frame stamp, touch, power saving.
+    // The frame update: frame statistics, frame stamp, touch, power saving, then the
+    // memory and CPU sample when one is due.
     void BXUpdate();
+
+    // The interval's figures since the previous snapshot (or the first frame update);
+    // starts a new interval. The jank ring and the sample pacing carry over.
+    StatisticResult getStatisticResult();
+    // The CPU load value every sample takes; the scripts set it (no native source).
+    float CpuUsage = 0;
+    // Rate of the last frame: 1 / its duration.
+    float Fps() const { return fps; }
+
+    static constexpr int requiredFrames = 10;
+    static constexpr float updateInterval = 0.25f;
     // True when more than timeout seconds of real time passed since the frame stamp.
     bool IsBusy(float timeout) const;
 
@@ -72,6 +93,8 @@ private:
     PerformanceManager();
 
     void OnDeviceLowMemory();
+    void CountFrame(float now);
+    void SampleIfDue();
     void EnterPowerSaveMode();
     void ExitPowerSaveMode();
     static float RealTime();
@@ -86,6 +109,28 @@ private:
     int m_PreviousFrameRate = 30;
     float m_PreviousScreenBrightness = 1.0f;
     bool m_IsInPowerSaveMode = false;
+
+    // Frame statistics.
+    float fps = 0;
+    int frames = 0;
+    bool firstTime = true;
+    float lastUpdate = 0;
+    int64_t slowSampleCount = 0;
+    int64_t fpsSampleCount = 0;
+    float sampleStartTime = 0;
+    int64_t fpsGt18Count = 0;
+    int64_t fpsGt25Count = 0;
+    std::array<float, 3> lastDt{};
+    int lastDtIndex = 0;
+    int64_t junkCount = 0;
+    int64_t bigJunkCount = 0;
+    float shutterTime = 0;
+    float cpuSum = 0;
+    int64_t cpuLt60Count = 0;
+    int64_t cpuLt80Count = 0;
+    float memSum = 0;
+    int64_t peakMem = 0;
+    StatisticResult statisticResult;
 
     std::shared_ptr<Performance::IPowerSavePlatform> platform_;
     engine::Engine* subscribedEngine_ = nullptr;
