@@ -42,8 +42,10 @@ public:
     void Init() override;
     void UnInit() override;
 
-    // Starts the update routine on CoroutineManager and returns at once.
+    // Starts the update routine on CoroutineManager and returns at once. A second call
+    // while an update runs is refused with a log (one update per start).
     void BeginUpdate();
+    bool IsRunning() const { return m_Running; }
 
     Util::IUpdateHandler* UpdateHandler = nullptr;
     bool IsOnlineGame = false;
@@ -58,8 +60,8 @@ public:
     engine::Routine UpdateRoutine();
 
     // Decides every record of the server manifest against the local reference (in
-    // place) and returns the records to download. Reused files are taken only when
-    // their size and MD5 match the server record.
+    // place) and returns the records to download. A changed record's installed or staged
+    // file is reused only when its size and MD5 match the server record.
     static std::vector<Bundle::BundleDataRef> DecideServerRecords(const Bundle::BundleManifest& server,
                                                                    const Bundle::BundleManifest* local);
     // True when every name of the manifest is a plain file name (no separators, "..",
@@ -81,7 +83,10 @@ private:
     engine::Routine FetchServerManifest();
     engine::Routine DownloadBundles();
     engine::Routine MoveAndCheckBundles();
-    engine::Routine FinishUpdate();
+    // Fetches records whose staged file went missing, then installs.
+    engine::Routine InstallStep();
+    engine::Routine SaveManifest();
+    void EmptyStaging();
     void FallbackManifest();
     void FailOnline(ErrorCode code) {
         if (IsOnlineGame) UpdateError = code;
@@ -98,6 +103,7 @@ private:
     uint64_t m_CoroutineDownload = 0;
     bool m_DownloadBundleOK = false;
     bool m_IsForceUpdate = false;
+    bool m_Running = false;
 };
 
 }  // namespace BX

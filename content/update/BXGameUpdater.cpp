@@ -1,0 +1,363 @@
+#include "content/update/BXGameUpdater.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "content/bundles/BundleManager.h"
+#include "content/http/NetworkRequestGet.h"
+#include "content/http/NetworkRequestPost.h"
+#include "content/update/BundleDownloader.h"
+#include "content/update/UpdateAnswer.h"
+#include "foundation/config/GameConfig.h"
+#include "foundation/debug/Debug.h"
+#include "foundation/framedriver/CoroutineManager.h"
+#include "foundation/text/InvariantCase.h"
+#include "platform/engine/WebRequest.h"
+
+namespace BX {
+namespace fs = std::filesystem;
+using Bundle::BundleConstants;
+using Bundle::BundleData;
+using Bundle::BundleDataRef;
+using Bundle::BundleDownloader;
+using Bundle::BundleLocation;
+using Bundle::BundleManifest;
+
+namespace {
+
+bool AsciiIEquals(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A name a server may hand us: a plain file name, and no drive form ("C:x") either.
+bool IsPlainName(const std::string& name) {
+    return BundleData::IsSafeName(name) && name.find(':') == std::string::npos;
+}
+
+}  // namespace
+
+void BXGameUpdater::Init() {
+    std::error_code ec;
+    fs::create_directories(BundleConstants::BundlePersistentPath(), ec);
+    fs::create_directories(BundleConstants::BundleDownloadPath(), ec);
+}
+
+void BXGameUpdater::UnInit() {
+    m_BuiltinBundleManifest.reset();
+    m_PersistentBundleManifest.reset();
+    m_ServerBundleManifest.reset();
+    m_CurrentBundleManifest.reset();
+    m_DownloadList.clear();
+}
+
+void BXGameUpdater::BeginUpdate() {
+    if (m_Running) {
+        Debug::LogError("[BXGameUpdater] An update is already running; BeginUpdate ignored.");
+        return;
+    }
+    m_Running = true;
+    CoroutineManager::Instance()->StartRoutine(UpdateRoutine());
+}
+
+bool BXGameUpdater::HasSafeNames(const BundleManifest& manifest) {
+    for (const auto& record : manifest.GetAllBundleData()) {
+        if (!IsPlainName(record->Name) || !IsPlainName(record->NameForDownload)) {
+            std::string shown;
+            for (char c : record->Name + " / " + record->NameForDownload) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+            Debug::LogError("[BXGameUpdater] Refused a manifest naming an unsafe file: " + shown);
+            return false;
+        }
+    }
+    return true;
+}
+
+engine::Routine BXGameUpdater::UpdateRoutine() {
+    co_yield ProtectedExecute([this] { return LoadLocalManifests(); });
+    co_yield ProtectedExecute([this] { return FetchServerManifest(); });
+
+    if (m_IsForceUpdate && IsOnlineGame) {
+        // The screen stays on the force-update prompt; no finish is ever reported.
+        co_return;
+    }
+
+    if (m_ServerBundleManifest) {
+        if (m_BuiltinBundleManifest && *m_BuiltinBundleManifest > *m_ServerBundleManifest) {
+            m_CurrentBundleManifest = m_BuiltinBundleManifest;
+            BundleManager::Instance()->bundleManifest = m_BuiltinBundleManifest;
+            m_Running = false;
+            if (UpdateHandler) UpdateHandler->OnFinishUpdate();
+            co_return;
+        }
+        m_CurrentBundleManifest = m_ServerBundleManifest;
+        m_DownloadList.clear();
+        const BundleManifest* local = m_PersistentBundleManifest.get();
+        if (!local || (m_BuiltinBundleManifest && *m_BuiltinBundleManifest > *local))
+            local = m_BuiltinBundleManifest.get();
+        m_DownloadList = DecideServerRecords(*m_ServerBundleManifest, local);
+        if (!m_DownloadList.empty()) {
+            co_yield DownloadBundles();
+            if (m_DownloadBundleOK) {
+                m_DownloadList.clear();
+            } else if (!IsOnlineGame) {
+                FallbackManifest();
+            }
+        }
+    } else {
+        FallbackManifest();
+    }
+
+    co_yield ProtectedExecute([this] { return InstallStep(); });
+    co_yield ProtectedExecute([this] { return SaveManifest(); });
+    if (m_CurrentBundleManifest && m_CurrentBundleManifest == m_ServerBundleManifest) EmptyStaging();
+    m_Running = false;
+    if (UpdateHandler) UpdateHandler->OnFinishUpdate();
+}
+
+engine::Routine BXGameUpdater::ProtectedExecute(std::function<engine::Routine()> step) {
+    UpdateError = ErrorCode::None;
+    co_yield step();
+    while (UpdateError != ErrorCode::None) {
+        Continue = false;
+        if (UpdateHandler) UpdateHandler->OnUpdateError(static_cast<int>(UpdateError));
+        while (!Continue) co_yield nullptr;
+        UpdateError = ErrorCode::None;
+        co_yield step();
+    }
+}
+
+engine::Routine BXGameUpdater::LoadLocalManifests() {
+    m_BuiltinBundleManifest.reset();
+    m_PersistentBundleManifest.reset();
+
+    auto request = engine::WebRequest::Get(BundleConstants::BundleWWWStreamingPath() + BundleConstants::BundleManifestFile);
+    request->SendWebRequest();
+    while (!request->isDone()) co_yield nullptr;
+    if (!request->isNetworkError() && !request->isHttpError() && request->downloadHandler()) {
+        if (const auto* data = request->downloadHandler()->GetData(); data && !data->empty())
+            m_BuiltinBundleManifest = BundleManifest::CreateFromMemory(*data);
+    }
+    request->Dispose();
+    if (!m_BuiltinBundleManifest) {
+        Debug::LogError("[BXGameUpdater] Failed to load BundleManifest in StreamingAssets/Bundles!");
+        UpdateError = ErrorCode::AppData;
+    }
+
+    m_PersistentBundleManifest =
+        BundleManifest::CreateFromFile(BundleConstants::BundlePersistentPath() + BundleConstants::BundleManifestFile);
+    if (m_PersistentBundleManifest && !HasSafeNames(*m_PersistentBundleManifest)) m_PersistentBundleManifest.reset();
+}
+
+engine::Routine BXGameUpdater::FetchServerManifest() {
+    m_ServerBundleManifest.reset();
+    if (UpdateURL.empty()) {
+        FailOnline(ErrorCode::Network);
+        co_return;
+    }
+
+    std::string channel = Conf::GameConfig::ChannelName().value_or("");
+    if (UpdateHandler) {
+        if (auto pack = UpdateHandler->GetPackChannel(); pack && !pack->empty()) channel = *pack;
+    }
+    FormFields fields = {{kResourceID, ResourceID},
+                         {kVersion, Conf::GameConfig::GitVersion().value_or("")},
+                         {kChannel, channel}};
+    Network::NetworkRequestPost post(UpdateURL, c_NetworkMaxRetryTimes, c_NetworkTimeOut, fields);
+    co_yield post.Send();
+    if (!post.Data) {
+        Debug::LogError("[BXGameUpdater] The update server did not answer: " + UpdateURL);
+        FailOnline(ErrorCode::Network);
+        co_return;
+    }
+
+    std::string why;
+    auto answer = UpdateAnswer::Parse(std::string_view(reinterpret_cast<const char*>(post.Data->data()), post.Data->size()), &why);
+    if (!answer) {
+        Debug::LogError("[BXGameUpdater] Illegal update info: " + why);
+        FailOnline(ErrorCode::ServerHotfixConfig);
+        co_return;
+    }
+
+    if (!answer->forceUrl.empty()) {
+        if (IsOnlineGame) {
+            m_IsForceUpdate = true;
+            if (UpdateHandler) UpdateHandler->OnApplicationForceUpdate(answer->forceUrl, answer->forceContent);
+        } else if (UpdateHandler) {
+            UpdateHandler->OnApplicationUpdate(answer->forceUrl, answer->forceContent);
+        }
+        co_return;
+    }
+    if (!answer->serverCommand.empty() && UpdateHandler) UpdateHandler->OnReceiveServerCommand(answer->serverCommand);
+
+    m_SourceURL = answer->sourceURL;
+    if (m_SourceURL.empty()) co_return;  // nothing to fetch: the fall-back choice decides
+    m_CDNUrls = answer->cdnUrls;
+    if (!answer->relativePath.empty()) m_CDNRelativePath = answer->relativePath;
+
+    Network::NetworkRequest::SetFallbackURLs(answer->fallback);
+    Network::NetworkRequestGet get(answer->manifestUrl, c_NetworkMaxRetryTimes, c_NetworkTimeOut);
+    co_yield get.Send();
+    if (!get.Data) {
+        Debug::LogError("[BXGameUpdater] The server manifest did not answer: " + answer->manifestUrl);
+        FailOnline(ErrorCode::Network);
+        co_return;
+    }
+    auto manifest = BundleManifest::CreateFromMemory(*get.Data);
+    if (!manifest || !HasSafeNames(*manifest)) {
+        FailOnline(ErrorCode::ServerBundleManifest);
+        co_return;
+    }
+    m_ServerBundleManifest = std::move(manifest);
+}
+
+std::vector<BundleDataRef> BXGameUpdater::DecideServerRecords(const BundleManifest& server, const BundleManifest* local) {
+    std::vector<BundleDataRef> downloads;
+    for (const auto& record : server.GetAllBundleData()) {
+        if (local) {
+            if (auto mine = local->GetBundleData(record->Name)) {
+                record->Location = mine->Location;
+                if (AsciiIEquals(record->AssetsCRC, mine->AssetsCRC)) continue;
+            }
+        }
+        // A file that is already there counts only when its bytes are the server's: a
+        // same-size old file or one that failed its check is fetched again.
+        record->Location = BundleLocation::Persistent;
+        if (record->IsBundleValid(Bundle::CheckFull)) continue;
+        record->Location = BundleLocation::Download;
+        if (record->IsBundleValid(Bundle::CheckFull)) continue;
+        record->Location = BundleLocation::Server;
+        downloads.push_back(record);
+    }
+    return downloads;
+}
+
+void BXGameUpdater::FallbackManifest() {
+    if (!m_PersistentBundleManifest || (m_BuiltinBundleManifest && *m_PersistentBundleManifest < *m_BuiltinBundleManifest)) {
+        m_CurrentBundleManifest = m_BuiltinBundleManifest;
+    } else if (m_PersistentBundleManifest->IsBundlesValid(Bundle::CheckLoadBundle)) {
+        m_CurrentBundleManifest = m_PersistentBundleManifest;
+    } else {
+        Debug::LogError("[BXGameUpdater] No server and invalid persistent data, use built-in.");
+        m_CurrentBundleManifest = m_BuiltinBundleManifest;
+    }
+}
+
+engine::Routine BXGameUpdater::DownloadBundles() {
+    Continue = false;
+    int64_t total = 0;
+    for (const auto& record : m_DownloadList) total += record->FileSize;
+    if (total <= 0) {
+        Debug::LogError("[BXGameUpdater] Invalid File Size!");
+        total = 1;
+    }
+    if (UpdateHandler)
+        UpdateHandler->OnBeginDownloadBundles(static_cast<int>(m_DownloadList.size()),
+                                              static_cast<float>(total) * std::ldexp(1.0f, -20));
+    while (!Continue) co_yield nullptr;
+
+    auto* downloader = BundleDownloader::Instance();
+    downloader->SetURLs(m_CDNUrls, m_CDNRelativePath);
+    m_CoroutineDownload = CoroutineManager::Instance()->StartRoutine(downloader->Download(m_DownloadList));
+    for (;;) {
+        if (downloader->Phase() == BundleDownloader::DownloadPhase::Done) {
+            m_DownloadBundleOK = true;
+            if (UpdateHandler) UpdateHandler->OnFinishDownloadBundles();
+            co_return;
+        }
+        auto error = downloader->Error();
+        // A CDN error lasts only until the downloader moves to its next base.
+        if (error == BundleDownloader::ErrorCode::None || error == BundleDownloader::ErrorCode::CDNError) {
+            if (error == BundleDownloader::ErrorCode::None && UpdateHandler)
+                UpdateHandler->OnDownloadBundlesProgressChanged(downloader->CurrentFileIndex(),
+                                                                downloader->CurrentProgress(),
+                                                                downloader->TotalProgress());
+            co_yield nullptr;
+            continue;
+        }
+        Continue = false;
+        if (UpdateHandler) UpdateHandler->OnDownloadBundlesError(static_cast<int>(error));
+        while (!Continue) co_yield nullptr;
+        if (IsOnlineGame || !BreakUpdate) {
+            downloader->SetContinue(true);
+            continue;
+        }
+        if (m_CoroutineDownload) CoroutineManager::Instance()->StopRoutine(m_CoroutineDownload);
+        m_CoroutineDownload = 0;
+        m_DownloadBundleOK = false;
+        co_return;
+    }
+}
+
+engine::Routine BXGameUpdater::InstallStep() {
+    if (!m_DownloadList.empty() && m_CurrentBundleManifest == m_ServerBundleManifest) {
+        m_DownloadBundleOK = false;
+        co_yield DownloadBundles();
+        if (!m_DownloadBundleOK) {
+            UpdateError = ErrorCode::MoveBundle;
+            co_return;
+        }
+        m_DownloadList.clear();
+    }
+    co_yield MoveAndCheckBundles();
+}
+
+engine::Routine BXGameUpdater::MoveAndCheckBundles() {
+    if (!m_CurrentBundleManifest) co_return;
+    for (const auto& record : m_CurrentBundleManifest->GetAllBundleData()) {
+        if (record->Location != BundleLocation::Download) {
+            co_yield nullptr;
+            continue;
+        }
+        std::string source = BundleConstants::GetDownloadBundlePath(record->Name);
+        record->Location = BundleLocation::Persistent;
+        std::string destination = *record->BundlePath();
+        std::error_code ec;
+        if (!fs::is_regular_file(source, ec)) {
+            // Never counted as installed: the record is fetched again before the next try.
+            Debug::LogError("[BXGameUpdater] Downloaded bundle doesn't exist: " + source);
+            record->Location = BundleLocation::Server;
+            m_DownloadList.push_back(record);
+            UpdateError = ErrorCode::MoveBundle;
+            co_return;
+        }
+        // rename replaces the destination in one step: no window without a file.
+        fs::rename(source, destination, ec);
+        if (ec) {
+            Debug::LogErrorFormat("[BXGameUpdater] Failed to move {0} to {1}: {2}", source, destination, ec.message());
+            record->Location = BundleLocation::Download;
+            UpdateError = ErrorCode::MoveBundle;
+            co_return;
+        }
+        co_yield nullptr;
+    }
+}
+
+engine::Routine BXGameUpdater::SaveManifest() {
+    if (!m_CurrentBundleManifest) co_return;
+    if (m_CurrentBundleManifest != m_BuiltinBundleManifest) {
+        std::string path = BundleConstants::BundlePersistentPath() + BundleConstants::BundleManifestFile;
+        if (!BundleManifest::WriteToFile(*m_CurrentBundleManifest, path)) {
+            Debug::LogError("[BXGameUpdater] Failed to save the bundle manifest: " + path);
+            UpdateError = ErrorCode::MoveBundle;
+            co_return;
+        }
+    }
+    BundleManager::Instance()->bundleManifest = m_CurrentBundleManifest;
+}
+
+void BXGameUpdater::EmptyStaging() {
+    std::error_code ec;
+    for (fs::directory_iterator it(BundleConstants::BundleDownloadPath(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code rm;
+        if (it->is_regular_file(rm)) fs::remove(it->path(), rm);
+    }
+}
+
+}  // namespace BX

@@ -1,0 +1,215 @@
+#include "content/update/GameUpdateMgr.h"
+
+#include <cmath>
+
+#include "content/update/BXGameUpdater.h"
+#include "content/update/BXLocalize.h"
+#include "foundation/events/EventConstants.h"
+#include "foundation/events/EventManager.h"
+#include "foundation/events/GameEventArgs.h"
+#include "foundation/extensions/BXSceneObjectExtension.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+
+namespace varnelo {
+
+using BX::Conf::BXLocalize;
+using Constants::EventConstants;
+
+namespace {
+
+template <class T>
+T* ChildComponent(engine::SceneObject* root, const char* path) {
+    if (!root) return nullptr;
+    engine::Transform* t = root->transform().Find(path);
+    return t ? t->sceneObject()->GetComponent<T>() : nullptr;
+}
+
+engine::SceneObject* ChildObject(engine::SceneObject* root, const char* path) {
+    if (!root) return nullptr;
+    engine::Transform* t = root->transform().Find(path);
+    return t ? t->sceneObject() : nullptr;
+}
+
+BX::BXGameUpdater* Updater() { return BX::BXGameUpdater::Instance(); }
+
+}  // namespace
+
+GameUpdateMgr* GameUpdateMgr::CreatePanel(engine::SceneObject* uiRoot) {
+    if (!uiRoot) uiRoot = engine::Engine::Current().Find("UIRoot");
+    if (!uiRoot) uiRoot = engine::SceneObject::Create("UIRoot");
+    using engine::SceneObject;
+    SceneObject* panel = SceneObject::Create("UpdatePanel", uiRoot);
+    SceneObject::Create("StateText", panel)->AddComponent<engine::Text>();
+    SceneObject::Create("ProgressBar", panel)->AddComponent<engine::Slider>()->SetRange(0, 100);
+    SceneObject* tip = SceneObject::Create("TipPanel", panel);
+    SceneObject::Create("TipContent", tip)->AddComponent<engine::Text>();
+    SceneObject* tipButton = SceneObject::Create("TipButton", tip);
+    tipButton->AddComponent<engine::Button>();
+    SceneObject::Create("TipButtonText", tipButton)->AddComponent<engine::Text>();
+    SceneObject* debug = SceneObject::Create("DebugPanel", panel);
+    SceneObject::Create("ABServerInput", debug)->AddComponent<engine::InputField>();
+    for (const char* name : {"OkButton", "CancelButton", "AlwaysCancelButton"})
+        SceneObject::Create(name, debug)->AddComponent<engine::Button>();
+    return panel->AddComponent<GameUpdateMgr>();
+}
+
+void GameUpdateMgr::BindByName() {
+    engine::SceneObject* self = sceneObject();
+    if (!stateText) stateText = ChildComponent<engine::Text>(self, "StateText");
+    if (!progressBar) progressBar = ChildComponent<engine::Slider>(self, "ProgressBar");
+    if (!TipPanel) TipPanel = ChildObject(self, "TipPanel");
+    if (!TipContent) TipContent = ChildComponent<engine::Text>(self, "TipPanel/TipContent");
+    if (!TipButton) TipButton = ChildComponent<engine::Button>(self, "TipPanel/TipButton");
+    if (!TipButtonText) TipButtonText = ChildComponent<engine::Text>(self, "TipPanel/TipButton/TipButtonText");
+    if (!debugPanel) debugPanel = ChildObject(self, "DebugPanel");
+    if (!abServerInput) abServerInput = ChildComponent<engine::InputField>(self, "DebugPanel/ABServerInput");
+    if (!okButton) okButton = ChildComponent<engine::Button>(self, "DebugPanel/OkButton");
+    if (!cancelButton) cancelButton = ChildComponent<engine::Button>(self, "DebugPanel/CancelButton");
+    if (!alwaysCancelButton) alwaysCancelButton = ChildComponent<engine::Button>(self, "DebugPanel/AlwaysCancelButton");
+}
+
+void GameUpdateMgr::Awake() {
+    BindByName();
+    for (engine::Button* b : {okButton, cancelButton, alwaysCancelButton})
+        if (b) b->onClick.RemoveAllListeners();
+    if (abServerInput) abServerInput->SetText("");
+    BXSceneObjectExtension::BXSetActive(debugPanel, false);
+    BXSceneObjectExtension::BXSetActive(TipPanel, false);
+    auto* bus = EventManager::Instance();
+    bus->AddListener(EventConstants::SetUpGameStateChanged,
+                     EventManager::Handler::Bind<&GameUpdateMgr::OnGameSetUpStateChanged>(this));
+    bus->AddListener(EventConstants::SetUpGameProgressChanged,
+                     EventManager::Handler::Bind<&GameUpdateMgr::OnGameSetUpProgressChanged>(this));
+    bus->AddListener(EventConstants::SetUpGameCompleted,
+                     EventManager::Handler::Bind<&GameUpdateMgr::OnGameSetUpCompleted>(this));
+    listening_ = true;
+}
+
+void GameUpdateMgr::OnDestroy() {
+    if (!listening_ || !EventManager::HasInstance()) return;
+    auto* bus = EventManager::Instance();
+    bus->RemoveListener(EventConstants::SetUpGameStateChanged,
+                        EventManager::Handler::Bind<&GameUpdateMgr::OnGameSetUpStateChanged>(this));
+    bus->RemoveListener(EventConstants::SetUpGameProgressChanged,
+                        EventManager::Handler::Bind<&GameUpdateMgr::OnGameSetUpProgressChanged>(this));
+    bus->RemoveListener(EventConstants::SetUpGameCompleted,
+                        EventManager::Handler::Bind<&GameUpdateMgr::OnGameSetUpCompleted>(this));
+    listening_ = false;
+    // The updater must not call a screen that is gone.
+    if (BX::BXGameUpdater::HasInstance() && Updater()->UpdateHandler == this) Updater()->UpdateHandler = nullptr;
+}
+
+void GameUpdateMgr::SetState(const std::string& text) {
+    if (stateText) stateText->SetText(text);
+}
+
+void GameUpdateMgr::OnBeginUpdate() { SetState(BXLocalize::Get("UPDATE_BEGIN")); }
+void GameUpdateMgr::OnCheckUpdate() { SetState(BXLocalize::Get("UPDATE_CHECK")); }
+void GameUpdateMgr::OnBreakUpdate(int) {}
+void GameUpdateMgr::OnApplicationUpdate(const std::string&, const std::string&) {}
+
+void GameUpdateMgr::OnApplicationForceUpdate(const std::string& url, const std::string& message) {
+    ShowTipPanel(message, BXLocalize::Get("UPDATE"), [url] {
+        // Only http and https addresses are opened (the opener refuses the rest).
+        engine::Application::OpenURL(url);
+        engine::Application::Quit();
+    });
+}
+
+void GameUpdateMgr::OnBeginDownloadBundles(int totalFile, float /*totalMegabytes*/) {
+    Updater()->Continue = true;
+    SetState(BXLocalize::Get("DOWNLOAD_BEGIN"));
+    totalFile_ = totalFile;
+}
+
+int GameUpdateMgr::Percent(float progress) {
+    float scaled = progress * 100.0f;
+    if (!std::isfinite(scaled)) return 0;
+    return static_cast<int>(std::nearbyint(scaled));  // round-half-even in the default mode
+}
+
+void GameUpdateMgr::OnDownloadBundlesProgressChanged(int currentIndex, float progress, float /*totalProgress*/) {
+    SetState(BXLocalize::Get("DOWNLOAD_PROGRESS", {currentIndex + 1, totalFile_, Percent(progress)}));
+}
+
+std::string GameUpdateMgr::DownloadErrorText(int error) {
+    switch (error) {
+        case 1: return BXLocalize::Get("ERROR_BUNDLE_CRCMISMATCH");
+        case 2: return BXLocalize::Get("ERROR_BUNDLE_CREATEFILE");
+        case 3: return BXLocalize::Get("ERROR_BUNDLE_WRITEFILE");
+        case 4: return BXLocalize::Get("ERROR_BUNDLE_NETWORK");
+        default: return {};
+    }
+}
+
+std::string GameUpdateMgr::UpdateErrorText(int error) {
+    static const char* const keys[] = {"ERROR_UPDATE_APPDATA",
+                                       "ERROR_UPDATE_NETWORK",
+                                       "ERROR_UPDATE_SERVERHOTFIXCONFIG",
+                                       "ERROR_UPDATE_SERVERBUNDLEMANIFEST",
+                                       "ERROR_UPDATE_SERVERMISSINGHOTFIX",
+                                       "ERROR_UPDATE_DOWNLOADBUNDLE",
+                                       "ERROR_UPDATE_MOVEBUNDLE"};
+    if (error < 1 || error > 7) return {};
+    return BXLocalize::Get(keys[error - 1]);
+}
+
+void GameUpdateMgr::OnDownloadBundlesError(int error) {
+    ShowTipPanel(DownloadErrorText(error), BXLocalize::Get("RETRY"), [this] { OnClickRetryButton(); });
+}
+
+void GameUpdateMgr::OnFinishDownloadBundles() { SetState(BXLocalize::Get("DOWNLOAD_END")); }
+
+void GameUpdateMgr::OnUpdateError(int error) {
+    ShowTipPanel(UpdateErrorText(error), BXLocalize::Get("RETRY"), [this] { OnClickRetryButton(); });
+}
+
+void GameUpdateMgr::OnReceiveServerCommand(const std::string&) {}
+
+void GameUpdateMgr::OnFinishUpdate() {
+    SetState(BXLocalize::Get("UPDATE_FINISH"));
+    EventManager::Instance()->SendEvent(EventConstants::FinishUpdateGame, nullptr);
+}
+
+std::optional<std::string> GameUpdateMgr::GetPackChannel() { return std::nullopt; }
+
+void GameUpdateMgr::OnClickRetryButton() {
+    Updater()->Continue = true;
+    BXSceneObjectExtension::BXSetActive(TipPanel, false);
+}
+
+void GameUpdateMgr::ShowTipPanel(const std::string& content, const std::string& buttonText,
+                                 std::function<void()> callback) {
+    if (TipContent) TipContent->SetText(content);
+    if (TipButtonText) TipButtonText->SetText(buttonText);
+    if (TipButton) {
+        TipButton->onClick.RemoveAllListeners();
+        TipButton->onClick.AddListener(std::move(callback));
+    }
+    BXSceneObjectExtension::BXSetActive(TipPanel, true);
+}
+
+void GameUpdateMgr::ShowDebugPanel() {
+    if (alwaysCancelPreference == "true") {
+        debugBundleURL_.clear();
+        BXSceneObjectExtension::BXSetActive(debugPanel, false);
+        Updater()->DebugURL.clear();
+        Updater()->BeginUpdate();
+    } else {
+        BXSceneObjectExtension::BXSetActive(debugPanel, true);
+    }
+}
+
+void GameUpdateMgr::OnGameSetUpStateChanged(BX::EventArgs* args) {
+    if (auto* a = dynamic_cast<Event::GameLoadStateArgs*>(args)) SetState(a->StateText);
+}
+
+void GameUpdateMgr::OnGameSetUpProgressChanged(BX::EventArgs* args) {
+    if (auto* a = dynamic_cast<Event::GameLoadProgressArgs*>(args); a && progressBar)
+        progressBar->SetValue(static_cast<float>(std::clamp(a->Progress, 0, 100)));
+}
+
+void GameUpdateMgr::OnGameSetUpCompleted(BX::EventArgs*) { BXSceneObjectExtension::BXSetActive(sceneObject(), false); }
+
+}  // namespace varnelo
