@@ -32,16 +32,40 @@ enum class AssetType : uint8_t {
 };
 
 // A texture: its encoded PNG bytes; width and height read from the PNG header.
+// Decoding and encoding (TextureCodec.cpp): LoadImage decodes PNG or JPEG bytes into
+// readable pixels, EncodeToPNG writes them back, Apply(.., true) drops the pixel copy.
 class Texture2D : public Asset {
 public:
+    // Largest accepted side and pixel count of a decoded image: the header is checked
+    // before any pixel is decoded, so untrusted bytes cannot ask for huge allocations.
+    static constexpr int kMaxDecodeSize = 4096;
+    static constexpr int64_t kMaxDecodePixels = int64_t{4096} * 4096;
+
     Texture2D(std::string name, std::vector<uint8_t> png);
     Texture2D(std::string name, int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& encoded() const { return png_; }
 
+    // Decodes an image into this texture, which takes its size. Bytes that are not an
+    // image (or too large) leave the 8x8 placeholder image and give false (logged).
+    bool LoadImage(std::span<const uint8_t> data);
+    // The readable pixels as PNG: RGB when every pixel is opaque, else RGBA. Empty
+    // (logged) for a texture that is not readable.
+    std::vector<uint8_t> EncodeToPNG() const;
+    // "Uploads" the pixels; with makeNoLongerReadable the main-memory copy is released.
+    void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+    // RGBA, 8 bits per channel, top row first; empty when not readable.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    bool isReadable() const { return !pixels_.empty(); }
+    // Replaces the pixels (rgba.size() must be width * height * 4; false otherwise).
+    bool SetPixels32(int width, int height, std::vector<uint8_t> rgba);
+    // The 8x8 placeholder image's pixels (a red question mark on white), RGBA.
+    static const std::vector<uint8_t>& PlaceholderPixels();
+
 private:
     std::vector<uint8_t> png_;
+    std::vector<uint8_t> pixels_;
     int width_ = 0, height_ = 0;
 };
 
