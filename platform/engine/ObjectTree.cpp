@@ -13,12 +13,23 @@
 #include "platform/engine/Log.h"
 
 namespace engine {
+namespace detail {
+void RegisterBuiltinComponentTypes();
+}
 namespace {
 
 using json = nlohmann::json;
 
-std::map<std::string, ComponentTypes::Factory, std::less<>>& Factories() {
-    static std::map<std::string, ComponentTypes::Factory, std::less<>> factories;
+using FactoryMap = std::map<std::string, ComponentTypes::Factory, std::less<>>;
+
+// The registry, with the engine's own types in it from the first use on.
+FactoryMap& Factories() {
+    static FactoryMap factories;
+    static bool builtinsDone = false;
+    if (!builtinsDone) {
+        builtinsDone = true;  // first: their registration comes back through here
+        detail::RegisterBuiltinComponentTypes();
+    }
     return factories;
 }
 
