@@ -1,0 +1,20 @@
+#include "shell/boot/BootComponents.h"
+
+#include <nlohmann/json.hpp>
+
+#include "content/update/GameUpdateMgr.h"
+#include "platform/engine/ObjectTree.h"
+#include "shell/boot/GameMain.h"
+
+namespace varnelo {
+
+void RegisterBootComponentTypes() {
+    engine::ComponentTypes::Register("GameMain", [](engine::SceneObject& o, const nlohmann::json&) {
+        return o.AddComponent<GameMain>();
+    });
+    engine::ComponentTypes::Register("GameUpdateMgr", [](engine::SceneObject& o, const nlohmann::json&) {
+        return o.AddComponent<GameUpdateMgr>();
+    });
+}
+
+}  // namespace varnelo
