@@ -14,6 +14,12 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBX_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Builds, then runs the demo: bundles, local update server and CDN, the client headless.
+run: build
+	@bash scripts/run-demo.sh $(BUILD) $(RUN_SECONDS)
+
+RUN_SECONDS ?= 6
+
 test: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error
 
@@ -38,8 +44,9 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBX_FUZZ=ON -DBX_TESTS=OFF -DBX_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; echo "== $$f"; \
-	  mkdir -p build-fuzz/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus/$$(basename $$f) fuzz/corpus/$$(basename $$f | sed 's/^fuzz_//') 2>&1 | tail -n 3; done
+	  n=$$(basename $$f); seeds=fuzz/corpus/$${n#fuzz_}; [ -d $$seeds ] || seeds=; \
+	  mkdir -p build-fuzz/corpus/$$n; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus/$$n $$seeds 2>&1 | tail -n 3; done
 
 clean:
 	rm -rf build build-asan build-tsan build-release build-fuzz
