@@ -139,10 +139,13 @@ std::shared_ptr<engine::Sprite> ResourceManager::ProcessLoadedAtlas(
 
 std::shared_ptr<engine::Sprite> ResourceManager::LoadSprite(std::string_view sheetIn, std::string_view sprite,
                                                             bool needCache) {
-    std::string sheet(sheetIn);
+    // The hit path builds no string: only a guessed sheet name needs storage of its own.
+    std::string guessed;
+    std::string_view sheet = sheetIn;
     if (sheet.empty()) {
-        sheet = BXSpritesInfo::GuessSheetname(sprite).value_or("");
-        if (sheet.empty()) return nullptr;
+        guessed = BXSpritesInfo::GuessSheetname(sprite).value_or("");
+        if (guessed.empty()) return nullptr;
+        sheet = guessed;
     }
     const std::string& key = GetFullSpritePath(sheet, sprite);
     std::shared_ptr<engine::Sprite> hit;

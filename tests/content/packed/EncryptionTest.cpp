@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 using BX::Util::Encryption;
@@ -60,4 +62,20 @@ TEST(Encryption, TwinNames) {
     EXPECT_EQ(Encryption::TwinName("a.b.c"), "a.b_e.bytes");
     EXPECT_EQ(Encryption::TwinName("dir.v2/file"), "dir_e.bytes");
     EXPECT_FALSE(Encryption::TwinName("noextension").has_value());
+}
+
+// Every length gives the same key stream from position 0: whole 256-byte periods and
+// the tail after them agree with one long run.
+TEST(Encryption, AnyLengthIsAPrefixOfTheSameStream) {
+    const std::vector<uint8_t> stream = Scrambled(std::vector<uint8_t>(4096, 0));
+    for (size_t n : {0, 1, 2, 7, 255, 256, 257, 511, 512, 513, 1000, 3071, 4095}) {
+        const std::vector<uint8_t> part = Scrambled(std::vector<uint8_t>(n, 0));
+        ASSERT_TRUE(std::equal(part.begin(), part.end(), stream.begin())) << n;
+    }
+    // A span into the middle of a buffer starts its own stream at 0.
+    std::vector<uint8_t> buf(600, 0);
+    Encryption::ProcessBytes(std::span<uint8_t>(buf).subspan(3, 300));
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_TRUE(std::equal(buf.begin() + 3, buf.begin() + 303, stream.begin()));
+    EXPECT_EQ(buf[303], 0);
 }
