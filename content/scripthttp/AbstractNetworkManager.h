@@ -43,6 +43,8 @@ public:
     }
     void ClearTextureCache() { transfers_.ClearTextureCache(); }
     void Reset() { transfers_.Reset(); }
+    // No request in flight and none queued.
+    bool transfersIdle() const { return transfers_.inFlightCount() == 0 && transfers_.pendingCount() == 0; }
 
 protected:
     NetworkTransfers transfers_{*this};

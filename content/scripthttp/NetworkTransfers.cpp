@@ -112,6 +112,12 @@ void NetworkTransfers::Send(NetworkRequestInternal req, bool inQueue) {
 }
 
 engine::Routine NetworkTransfers::SendDirectly(NetworkRequestInternal req) {
+    // Counted while the routine lives, so a stopped routine is uncounted too.
+    struct InFlight {
+        size_t& n;
+        explicit InFlight(size_t& count) : n(count) { ++n; }
+        ~InFlight() { --n; }
+    } inFlight(inFlight_);
     Guarded(req.preCallback);
     if (req.request) co_yield req.request->Send();
     const std::vector<uint8_t>* body = req.request && req.request->Data ? &*req.request->Data : nullptr;

@@ -68,6 +68,8 @@ public:
 
     bool queueRunning() const { return queueRunning_; }
     size_t pendingCount() const { return pendingQueue_.size(); }
+    // Requests between their start and their callback.
+    size_t inFlightCount() const { return inFlight_; }
 
     // <persistent>/<cacheFileName>, or nullopt (logged) for a name that could leave the
     // folder or when the engine reports no persistent folder.
@@ -86,6 +88,7 @@ private:
     std::map<std::string, std::weak_ptr<engine::Texture2D>, std::less<>> textureCaches_;
     std::deque<NetworkRequestInternal> pendingQueue_;
     bool queueRunning_ = false;
+    size_t inFlight_ = 0;
 };
 
 }  // namespace BX
