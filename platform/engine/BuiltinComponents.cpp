@@ -1,12 +1,23 @@
 // Object-tree factories of the engine's own components: "Camera", "Text", "Slider",
-// "Button" and "InputField", registered with the registry's first use.
+// "Button", "InputField" and "RectTransform", registered with the registry's first use.
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/ObjectTree.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/UI.h"
 
 namespace engine::detail {
+namespace {
+
+// [x, y] into v; anything else leaves v as it was.
+void ReadVector2(const nlohmann::json& d, const char* key, Vector2& v) {
+    auto it = d.find(key);
+    if (it == d.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return;
+    v = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+
+}  // namespace
 
 void RegisterBuiltinComponentTypes() {
     using json = nlohmann::json;
@@ -38,6 +49,33 @@ void RegisterBuiltinComponentTypes() {
         auto* f = o.AddComponent<InputField>();
         f->SetText(d.value("text", std::string()));
         return f;
+    });
+    // {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y], "sizeDelta": [w, h],
+    //  "anchoredPosition": [x, y] or [x, y, z]}; the anchored position is applied last,
+    // against the parent's rectangle (built before its children).
+    ComponentTypes::Register("RectTransform", [](SceneObject& o, const json& d) {
+        auto* r = o.AddComponent<RectTransform>();
+        Vector2 v = r->anchorMin();
+        ReadVector2(d, "anchorMin", v);
+        r->SetAnchorMin(v);
+        v = r->anchorMax();
+        ReadVector2(d, "anchorMax", v);
+        r->SetAnchorMax(v);
+        v = r->pivot();
+        ReadVector2(d, "pivot", v);
+        r->SetPivot(v);
+        v = r->sizeDelta();
+        ReadVector2(d, "sizeDelta", v);
+        r->SetSizeDelta(v);
+        if (auto p = d.find("anchoredPosition"); p != d.end() && p->is_array() && (p->size() == 2 || p->size() == 3)) {
+            bool numeric = true;
+            for (const auto& n : *p) numeric = numeric && n.is_number();
+            if (numeric) {
+                const float z = p->size() == 3 ? (*p)[2].get<float>() : o.transform().localPosition().z;
+                r->SetAnchoredPosition3D({(*p)[0].get<float>(), (*p)[1].get<float>(), z});
+            }
+        }
+        return r;
     });
 }
 

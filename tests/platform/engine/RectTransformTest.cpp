@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ObjectTree.h"
 
 using namespace engine;
 
@@ -37,4 +38,21 @@ TEST(RectTransformTest, WithoutParentRectangleItIsTheLocalPosition) {
     rect->SetAnchoredPosition({4, 5});
     EXPECT_EQ(o->transform().localPosition(), (Vector3{4, 5, 0}));
     EXPECT_EQ(rect->size(), (Vector2{100, 100}));
+}
+
+TEST(RectTransformTest, ReadFromAnObjectTree) {
+    Engine e;
+    SceneObject* root = InstantiateTree(std::string_view(R"({
+        "name": "Panel",
+        "components": [{"type": "RectTransform", "sizeDelta": [200, 100]}],
+        "children": [{"name": "Badge", "position": [0, 0, 5],
+                      "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1],
+                                      "sizeDelta": [20, 10], "anchoredPosition": [-4, -6]}]}]
+    })"));
+    ASSERT_NE(root, nullptr);
+    auto* badge = root->transform().GetChild(0)->sceneObject()->GetComponent<RectTransform>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->sizeDelta(), (Vector2{20, 10}));
+    EXPECT_EQ(badge->anchoredPosition3D(), (Vector3{-4, -6, 5}));
+    EXPECT_EQ(badge->transform().localPosition(), (Vector3{96, 44, 5}));
 }
