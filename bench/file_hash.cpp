@@ -43,7 +43,7 @@ void BM_HashUtil_GetFileHash_64MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (int64_t(64) << 20));
 }
-BENCHMARK(BM_HashUtil_GetFileHash_64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashUtil_GetFileHash_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpensslCommand_Md5_64MiB(benchmark::State& state) {
     const std::string cmd = "openssl md5 -r " + BigFile();
@@ -61,7 +61,8 @@ void BM_OpensslCommand_Md5_64MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (int64_t(64) << 20));
 }
-BENCHMARK(BM_OpensslCommand_Md5_64MiB)->Unit(benchmark::kMillisecond);
+// The work runs in a child process: wall time is the measure (CPU time is only the wait).
+BENCHMARK(BM_OpensslCommand_Md5_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HashUtil_GetFileHashFast_64MiB(benchmark::State& state) {
     const std::string& path = BigFile();
