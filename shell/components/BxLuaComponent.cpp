@@ -6,7 +6,14 @@
 #include "shell/components/LuaEngineObject.h"
 #include "shell/lua/BxLuaScriptMng.h"
 
-void BxLuaComponent::Awake() { Bind(); }
+void BxLuaComponent::Awake() {
+    if (m_resolveSlots) {
+        auto resolve = std::move(m_resolveSlots);
+        m_resolveSlots = nullptr;
+        resolve(*this);
+    }
+    Bind();
+}
 
 void BxLuaComponent::Bind() {
     // A component made before the host is ready stays unbound for good.

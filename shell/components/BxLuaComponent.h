@@ -7,6 +7,7 @@
 // BridgeFunction, with a function cache of their own. Main thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ public:
     std::vector<std::optional<BxLuaComponentSlot>> m_componentSlots;
     std::vector<std::optional<BxLuaParameterSlot>> m_parameterSlots;
     BxLuaComponentParams m_luaParameters;
+    // Fills slot references from editor data when the component is created, before the
+    // binding (object-tree references resolve once the whole tree exists); may be empty.
+    std::function<void(BxLuaComponent&)> m_resolveSlots;
 
     // The configured class name (empty when the object's name was used instead).
     const std::string& GetLuaClassName() const { return m_luaParameters.m_strLuaClassName; }
