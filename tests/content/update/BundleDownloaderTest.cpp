@@ -1,0 +1,239 @@
+// The bundle downloader against the local CDN: addresses, fall-back, pauses and checks.
+#include "content/update/BundleDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include "content/update/BXDownloadHandler.h"
+#include "foundation/framedriver/CoroutineManager.h"
+#include "tests/content/update/UpdateFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tools/dev-server/DevServer.h"
+
+using namespace bxupdate;
+using BX::Bundle::BundleData;
+using BX::Bundle::BundleDataRef;
+using Phase = BundleDownloader::DownloadPhase;
+using Error = BundleDownloader::ErrorCode;
+
+namespace {
+
+class BundleDownloaderTest : public UpdateFixture {
+protected:
+    void SetUp() override {
+        UpdateFixture::SetUp();
+        BuildServer({"2.0", {{"a.bundle", {{"a.txt", std::string(3000, 'a')}}}, {"b.bundle", {{"b.txt", "bee"}}}},
+                     {{"c.csv", "1,2,3"}}});
+        fs::create_directories(staging());
+        server_ = std::make_unique<bxdev::DevServer>(bxdev::Options{.folder = cdn("2.0").string(), .cdnHosts = 2});
+        ASSERT_TRUE(server_->Start());
+        auto manifest = BundleManifest::CreateFromFile((cdn("2.0") / "BundleManifest.dat").string());
+        ASSERT_NE(manifest, nullptr);
+        records_ = manifest->GetAllBundleData();
+        ASSERT_EQ(records_.size(), 3u);
+        d = BundleDownloader::Instance();
+        d->SetURLs({server_->cdnBase(0), server_->cdnBase(1)}, "cdn/bundles");
+    }
+    void TearDown() override {
+        if (id_) BX::CoroutineManager::Instance()->StopRoutine(id_);
+        server_.reset();
+        UpdateFixture::TearDown();
+    }
+    void Start(std::vector<BundleDataRef> list) { id_ = BX::CoroutineManager::Instance()->StartRoutine(d->Download(std::move(list))); }
+    bool Until(const std::function<bool()>& pred, int ms = 15000) { return StepUntil(pred, ms); }
+    std::string Staged(const std::string& name) { return ReadFile(staging() / name); }
+
+    std::unique_ptr<bxdev::DevServer> server_;
+    std::vector<BundleDataRef> records_;
+    BundleDownloader* d = nullptr;
+    engine::RoutineId id_ = 0;
+};
+
+}  // namespace
+
+TEST_F(BundleDownloaderTest, AddressAndTargetLayout) {
+    EXPECT_EQ(d->GetNextDownloadURL(*records_[0]), server_->cdnBase(0) + "/cdn/bundles/a.bundle");
+    EXPECT_EQ(BX::Bundle::BundleConstants::GetDownloadBundlePath("a.bundle"), (staging() / "a.bundle").string());
+    EXPECT_EQ(d->Phase(), Phase::Prepare);
+    EXPECT_TRUE(d->Continue());
+    EXPECT_EQ(BundleDownloader::c_BufferSize, 262144);
+    EXPECT_EQ(BundleDownloader::SharedBuffer().size(), 262144u);
+}
+
+TEST_F(BundleDownloaderTest, EmptyListIsDoneAtOnce) {
+    Start({});
+    EXPECT_EQ(d->Phase(), Phase::Done);
+    EXPECT_EQ(d->TotalFileSize(), 1);
+    EXPECT_EQ(d->CurrentProgress(), 1.0f);
+    EXPECT_EQ(d->TotalProgress(), 1.0f);
+}
+
+TEST_F(BundleDownloaderTest, DownloadsEveryFileIntoStagingAndChecksIt) {
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+    for (const auto& r : records_) {
+        EXPECT_EQ(Staged(r->Name), ReadFile(cdn("2.0") / r->Name)) << r->Name;
+        EXPECT_EQ(r->Location, BundleLocation::Download);
+        EXPECT_EQ(server_->Count(r->Name, 0), 1);
+    }
+    EXPECT_EQ(d->DownloadedSize(), records_[0]->FileSize + records_[1]->FileSize + records_[2]->FileSize);
+    EXPECT_EQ(d->CurrentFileIndex(), 3);
+}
+
+TEST_F(BundleDownloaderTest, A404FallsBackToTheNextBaseAndTheNextFileStartsOnTheFirst) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::Status, 404, 0});
+    engine::LogCapture log;
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+    std::string url0 = server_->cdnBase(0) + "/cdn/bundles/a.bundle";
+    EXPECT_TRUE(log.Contains("[BundleDownloader] CDN Error: " + url0 + ", Code: 404."));
+    EXPECT_TRUE(log.Contains("FallBack to Next CDN:" + server_->cdnBase(1) + "/cdn/bundles/a.bundle"));
+    EXPECT_EQ(server_->Count("a.bundle", 1), 1);
+    EXPECT_EQ(server_->Count("b.bundle", 0), 1);
+    EXPECT_EQ(server_->Count("b.bundle", 1), 0);
+    EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
+}
+
+TEST_F(BundleDownloaderTest, EveryBaseFailingPausesWithNetworkAndRetriesOnTheLastBase) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::Status, 500, -1, 2});  // both hosts, once each
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::Network);
+    EXPECT_EQ(d->DownloadedSize(), 0);
+    EXPECT_EQ(d->CurrentProgress(), 0.0f);
+    EXPECT_EQ(d->TotalProgress(), 0.0f);
+    engine_.RunFrames(5);
+    EXPECT_EQ(d->Phase(), Phase::Pause);  // waits for the owner
+    d->SetContinue(true);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+    EXPECT_EQ(server_->Count("a.bundle", 0), 1);
+    EXPECT_EQ(server_->Count("a.bundle", 1), 2);  // retried on the last base
+}
+
+TEST_F(BundleDownloaderTest, RefusedConnectionPausesWithoutSwitching) {
+    d->SetURLs({"http://127.0.0.1:" + std::to_string(bxtest::ClosedPort()), server_->cdnBase(1)}, "cdn/bundles");
+    engine::LogCapture log;
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::Network);
+    EXPECT_EQ(d->CurrentCDNIndex(), 0);
+    EXPECT_EQ(server_->Count("a.bundle"), 0);
+    EXPECT_TRUE(log.ContainsFragment("[BundleDownloader] WebRequest Error: a.bundle, Message: "));
+    EXPECT_FALSE(log.ContainsFragment("FallBack to Next CDN:"));
+}
+
+TEST_F(BundleDownloaderTest, HashMismatchPausesAndRefetchesFromTheStart) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::WrongBytes, 0, -1, 1});
+    engine::LogCapture log;
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::CRCMismatch);
+    EXPECT_TRUE(log.Contains("[BundleDownloader] Downloaded File CRC Mismatch: a.bundle."));
+    EXPECT_EQ(fs::file_size(staging() / "a.bundle"), static_cast<uintmax_t>(records_[0]->FileSize));
+    EXPECT_EQ(d->DownloadedSize(), 0);
+    d->SetContinue(true);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+    EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
+    EXPECT_EQ(server_->Count("a.bundle", 0), 2);
+}
+
+TEST_F(BundleDownloaderTest, ConnectionClosedMidBodyIsANetworkError) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::CloseMidBody, 0, -1, 1});
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::Network);
+    d->SetContinue(true);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+    EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
+}
+
+// No endless wait: a transfer that stops receiving ends as a network error.
+TEST_F(BundleDownloaderTest, StalledTransferEndsAsNetworkErrorAfterTheStallTimeout) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::Stall, 0, -1, 1});
+    d->stallTimeout = 1.0f;
+    engine::LogCapture log;
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::Network);
+    EXPECT_TRUE(log.ContainsFragment("no data received for 1 s"));
+    d->SetContinue(true);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+}
+
+TEST_F(BundleDownloaderTest, MissingStagingFolderIsCreateFile) {
+    fs::remove_all(staging());
+    Start(records_);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::CreateFile);
+    EXPECT_EQ(server_->Count("a.bundle"), 0);
+    fs::create_directories(staging());
+    d->SetContinue(true);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+}
+
+TEST_F(BundleDownloaderTest, UnsafeNamesAreRefusedBeforeAnyPathIsBuilt) {
+    for (std::string bad : std::vector<std::string>{"../evil.bundle", "/abs.bundle", "a/b.bundle", "..", std::string("x\0y", 3), "c\\d"}) {
+        auto r = std::make_shared<BundleData>(bad, "ok.bundle", "x", "y", 3, BundleLocation::Server,
+                                              std::vector<std::string>{});
+        auto r2 = std::make_shared<BundleData>("ok.bundle", bad, "x", "y", 3, BundleLocation::Server,
+                                               std::vector<std::string>{});
+        for (auto& rec : {r, r2}) {
+            BundleDownloader::DestroyInstance();
+            d = BundleDownloader::Instance();
+            d->SetURLs({server_->cdnBase(0)}, "cdn/bundles");
+            Start({rec});
+            ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+            EXPECT_EQ(d->Error(), Error::CreateFile);
+            BX::CoroutineManager::Instance()->StopRoutine(id_);
+            id_ = 0;
+        }
+    }
+    EXPECT_FALSE(fs::exists(tmp_.root() / "persist" / "Downloads" / "evil.bundle"));
+    EXPECT_TRUE(server_->LogLines().empty());
+}
+
+TEST_F(BundleDownloaderTest, ContinueTrueOnlyClearsTheErrorWhenNotPaused) {
+    d->SetContinue(false);
+    EXPECT_FALSE(d->Continue());
+    d->SetContinue(true);
+    EXPECT_TRUE(d->Continue());
+    EXPECT_EQ(d->Error(), Error::None);
+}
+
+TEST_F(BundleDownloaderTest, SixtyFourBitSizes) {
+    const int64_t big = int64_t{3} << 30;  // 3 GiB each: the sum does not fit 32 bits
+    auto r1 = std::make_shared<BundleData>("x.bundle", "x.bundle", "a", "b", big, BundleLocation::Server,
+                                           std::vector<std::string>{});
+    auto r2 = std::make_shared<BundleData>("y.bundle", "y.bundle", "a", "b", big, BundleLocation::Server,
+                                           std::vector<std::string>{});
+    Start({r1, r2});
+    EXPECT_EQ(d->TotalFileSize(), 2 * big);
+    EXPECT_EQ(d->CurrentFileSize(), big);
+
+    std::array<uint8_t, 16> buf{};
+    BX::Util::BXDownloadHandler h(buf);
+    ASSERT_TRUE(h.OpenStream((tmp_.root() / "h.bin").string(), false));
+    h.ReceiveContentLength(uint64_t{5} << 30);
+    std::vector<uint8_t> chunk(1 << 20, 7);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.Receive(chunk));
+    EXPECT_EQ(h.receiveLength(), 3 << 20);
+    EXPECT_EQ(h.totalLength(), int64_t{5} << 30);
+    EXPECT_FLOAT_EQ(h.GetProgress(), 3.0f / 5120.0f);
+    EXPECT_FALSE(h.ReceiveData(nullptr, 4));
+    EXPECT_FALSE(h.ReceiveData(buf.data(), 0));
+    EXPECT_EQ(h.GetData(), nullptr);
+    EXPECT_EQ(h.GetText(), "");
+    ASSERT_TRUE(h.CloseStream());
+    EXPECT_EQ(h.receiveLength(), 0);
+    EXPECT_EQ(fs::file_size(tmp_.root() / "h.bin"), 3u << 20);
+}
+
+TEST_F(BundleDownloaderTest, ProgressRisesWhileAFileIsFetched) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::Slow, 0, -1, 1, 6000});
+    Start(records_);
+    float seen = 0;
+    ASSERT_TRUE(Until([&] {
+        if (d->Phase() == Phase::Downloading && d->CurrentFileIndex() == 0) seen = std::max(seen, d->CurrentProgress());
+        return d->Phase() == Phase::Done;
+    }));
+    EXPECT_GT(seen, 0.0f);
+}
