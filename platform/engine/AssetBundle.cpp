@@ -28,9 +28,10 @@ std::map<std::string, AssetBundle::SettingsDecoder>& Decoders() {
 }
 int g_opens = 0;
 
+// Never destroyed: bundles held by other statics close after this file's statics are gone.
 std::set<std::string>& OpenPaths() {
-    static std::set<std::string> paths;
-    return paths;
+    static auto* paths = new std::set<std::string>;
+    return *paths;
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {

@@ -1,0 +1,143 @@
+#include "app/ClientHost.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "content/resources/ResourceManager.h"
+#include "foundation/performance/BXPowerSaveData.h"
+#include "foundation/performance/BXResourceData.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ObjectTree.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/WebRequest.h"
+#include "shell/boot/BootComponents.h"
+#include "shell/boot/GameFSM.h"
+#include "shell/boot/GameMain.h"
+#include "shell/lua/BxLuaScriptMng.h"
+
+namespace {
+
+constexpr double kFrameTime = 1.0 / 30;
+
+double WallNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "Configuration.json" of the content folder, with "HotUpdate" replaced when asked.
+bool RegisterConfiguration(const ClientOptions& o) {
+    auto path = std::filesystem::path(o.content) / "Configuration.json";
+    std::string text = ReadFile(path);
+    if (text.empty()) {
+        engine::Log::Error("bxclient: no " + path.string());
+        return false;
+    }
+    if (!o.updateUrl.empty()) {
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (!doc.is_object()) {
+            engine::Log::Error("bxclient: " + path.string() + " is not a JSON object");
+            return false;
+        }
+        doc["HotUpdate"] = o.updateUrl;
+        text = doc.dump();
+    }
+    engine::Resources::RegisterText("Configuration", text);
+    return true;
+}
+
+}  // namespace
+
+ClientHost::ClientHost(ClientOptions options) : o_(std::move(options)), view_(o_.view) {}
+
+ClientHost::~ClientHost() {
+    if (engine_ && !engine_->quitting()) Quit();
+}
+
+bool ClientHost::Boot() {
+    if (o_.data.empty()) o_.data = (std::filesystem::temp_directory_path() / "bxclient-data").string();
+    std::error_code ec;
+    std::filesystem::create_directories(o_.data, ec);
+
+    start_ = last_ = WallNow();
+    engine_ = std::make_unique<engine::Engine>(o_.fixedStep ? nullptr : std::make_unique<engine::SteadyClock>());
+    engine::Log::SetConsoleLevel(o_.logLevel);
+    auto& app = engine_->application();
+    app.persistentDataPath = o_.data;
+    app.streamingAssetsPath = (std::filesystem::absolute(o_.content) / "StreamingAssets").string();
+    app.temporaryCachePath = (std::filesystem::path(o_.data) / "cache").string();
+    if (!RegisterConfiguration(o_)) return false;
+    // The application's built-in settings records, at their defaults.
+    engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>());
+    engine::Resources::Register("BXResourceData", std::make_shared<BX::Performance::BXResourceData>());
+    // Scripts come from the bundles, through the resource manager (scrambled twins first).
+    BxLuaScriptMng::SetScriptSource([](const std::string& path) -> std::optional<std::string> {
+        auto* resources = BX::ResourceManager::Instance();
+        auto bytes = resources ? resources->LoadEncryptBytes(path) : std::nullopt;
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    });
+    varnelo::RegisterBootComponentTypes();
+    engine::UseSceneFolder(*engine_, (std::filesystem::path(o_.content) / "Scenes").string());
+    return engine_->LoadScene(o_.scene);
+}
+
+void ClientHost::Frame() {
+    if (o_.fixedStep) {
+        // Transfers run on wall time: while one is busy, give it up to a frame's time.
+        if (engine::WebRequest::RunningCount() > 0) engine::WebRequest::WaitForActivity(static_cast<int>(kFrameTime * 1000));
+        engine_->Step(static_cast<float>(kFrameTime));
+    } else {
+        double due = last_ + kFrameTime;
+        double now = WallNow();
+        if (due > now) {
+            if (engine::WebRequest::RunningCount() > 0) engine::WebRequest::WaitForActivity(static_cast<int>((due - now) * 1000));
+            now = WallNow();
+            if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+        }
+        now = WallNow();
+        engine_->Step(static_cast<float>(now - last_));
+        last_ = now;
+    }
+    ++frames_;
+    view_.Frame(StateName());
+    if (mapFrame_ < 0 && StateName() == "MapState") {
+        mapFrame_ = frames_;
+        mapSeconds_ = WallNow() - start_;
+    }
+}
+
+bool ClientHost::Run() {
+    for (;;) {
+        if (o_.frames > 0 && frames_ >= o_.frames) break;
+        double elapsed = o_.fixedStep ? frames_ * kFrameTime : WallNow() - start_;
+        if (o_.seconds > 0 && elapsed >= o_.seconds) break;
+        if (engine_->application().quitRequested || !varnelo::GameMain::Instance()) break;
+        Frame();
+    }
+    return mapFrame_ >= 0;
+}
+
+void ClientHost::Quit() { engine_->Quit(); }
+
+std::string ClientHost::StateName() {
+    varnelo::GameMain* main = varnelo::GameMain::Instance();
+    auto* s = main && main->StateMgr() ? main->StateMgr()->CurrentState() : nullptr;
+    if (dynamic_cast<varnelo::GameFSM::SplashState*>(s)) return "SplashState";
+    if (dynamic_cast<varnelo::GameFSM::UpdateState*>(s)) return "UpdateState";
+    if (dynamic_cast<varnelo::GameFSM::LoadingState*>(s)) return "LoadingState";
+    if (dynamic_cast<varnelo::GameFSM::MapState*>(s)) return "MapState";
+    return "none";
+}

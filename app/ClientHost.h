@@ -1,0 +1,57 @@
+#pragma once
+// The headless client: one engine booted on the first scene of a content folder, with
+// the application's built-in resources, the scripts' source and the scene files wired.
+// The executable runs it to a frame or time limit; the end-to-end tests step it.
+#include <memory>
+#include <string>
+
+#include "app/ClientView.h"
+
+namespace engine {
+class Engine;
+}
+
+struct ClientOptions {
+    std::string content = "demo";  // Configuration.json, Scenes/, StreamingAssets/Bundles/
+    std::string data;              // persistent data; empty: a folder under the temp folder
+    std::string updateUrl;         // replaces "HotUpdate" when set
+    std::string scene = "Start";
+    int frames = 0;                // 0: no frame limit
+    double seconds = 0;            // 0: no time limit (fixed-step: game seconds)
+    bool fixedStep = false;        // frames of 1/30 s as fast as possible, on a driven clock
+    bool view = true;              // print the terminal view
+    int logLevel = 0;              // console log level: 0 info, 1 warning, 2 error
+};
+
+class ClientHost {
+public:
+    explicit ClientHost(ClientOptions options);
+    ~ClientHost();
+
+    // Makes the engine, registers what the application ships and loads the first scene;
+    // false (logged) when the content folder cannot be used.
+    bool Boot();
+    // One frame: 1/30 s on the driven clock, or paced to 30 per second on the real one.
+    void Frame();
+    // Frames until a limit, a quit request or the boot component's end. True when the
+    // map state was reached.
+    bool Run();
+    // Ends the application (quit signal, objects destroyed).
+    void Quit();
+
+    // "SplashState", "UpdateState", "LoadingState", "MapState" or "none".
+    static std::string StateName();
+    engine::Engine& engine() { return *engine_; }
+    const ClientView& view() const { return view_; }
+    int frames() const { return frames_; }
+    int mapFrame() const { return mapFrame_; }     // -1 until the map state
+    double mapSeconds() const { return mapSeconds_; }
+
+private:
+    ClientOptions o_;
+    std::unique_ptr<engine::Engine> engine_;
+    ClientView view_;
+    int frames_ = 0, mapFrame_ = -1;
+    double mapSeconds_ = 0;
+    double start_ = 0, last_ = 0;
+};
