@@ -44,7 +44,13 @@ std::string SocketAddress::ToString() const {
     }
     if (Family() == AF_INET6) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&storage_)->sin6_addr, text, sizeof(text));
-        return "[" + std::string(text) + "]:" + std::to_string(Port());
+        // Appended piece by piece: GCC 12 misreads "[" + std::string(...) as an
+        // overlapping copy (-Wrestrict) in optimised builds.
+        std::string out = "[";
+        out += text;
+        out += "]:";
+        out += std::to_string(Port());
+        return out;
     }
     return "";
 }

@@ -8,6 +8,7 @@
 #include "map/TilePathFinder.h"
 #include "platform/engine/Log.h"
 #include "tests/map/GridFixture.h"
+#include "tests/map/LiteralTilePathFinder.h"
 
 namespace BX::Map {
 namespace {
@@ -33,10 +34,14 @@ class TilePathFinderPathTest : public ::testing::TestWithParam<PathCase> {};
 TEST_P(TilePathFinderPathTest, FindsThePathOfTheSearchRules) {
     const PathCase& c = GetParam();
     TilePathFinder finder;
+    const auto grid = MakeGrid(c.rows);
     engine::LogCapture cap;
-    const auto path = finder.GetPath(MakeGrid(c.rows), c.start, c.end);
+    const auto path = finder.GetPath(grid, c.start, c.end);
     EXPECT_EQ(path, c.expected);
     EXPECT_EQ(cap.Count(), 0u);  // found or unreachable: nothing is logged
+    // The pinned path is the one the plain list search of the rules gives too.
+    Testing::LiteralTilePathFinder literal;
+    EXPECT_EQ(literal.GetPath(*grid, c.start, c.end), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 // duplicates and delays datagrams on the driven clock. The server and the relay use raw
 // POSIX sockets, so they share nothing with the transport under test. Every wait is
 // bounded in wall time and waits on the kernel or the loop thread, never on the clock.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -37,17 +38,22 @@ using BX::Network::skynet::MessageList;
 using BX::Network::skynet::ModuleState;
 
 inline Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes b;
+    Bytes b(4 * words.size());  // sized once: growing by push_back trips GCC 12's -Wstringop-overread
+    size_t at = 0;
     for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
+        for (int i = 0; i < 4; ++i) b[at++] = uint8_t(w >> (8 * i));
     return b;
 }
 inline uint32_t Word(const Bytes& b, size_t at) {
     return b.size() < at + 4 ? 0 : b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
 inline Bytes Frame(const Bytes& body) {
-    Bytes out{uint8_t(body.size()), uint8_t(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once and copied into: GCC 12 warns (-Warray-bounds) about a false overflow
+    // when a two-byte vector is grown by insert in optimised builds.
+    Bytes out(2 + body.size());
+    out[0] = uint8_t(body.size());
+    out[1] = uint8_t(body.size() >> 8);
+    std::copy(body.begin(), body.end(), out.begin() + 2);
     return out;
 }
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }

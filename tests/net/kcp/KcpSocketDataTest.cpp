@@ -97,10 +97,8 @@ TEST(KcpSocketData, ATruncatedDatagramNeverReachesTheEngine) {
     // A PUSH that would deliver "evil" if the first 4096 bytes were taken, followed by
     // a segment that makes the datagram 5000 bytes long.
     auto segment = [](uint32_t sn, const Bytes& payload) {
-        Bytes b = Words({1000});
-        b.insert(b.end(), {81, 0, 128, 0});
-        const Bytes rest = Words({0, sn, 0, uint32_t(payload.size())});
-        b.insert(b.end(), rest.begin(), rest.end());
+        // conv | cmd 81 (PUSH), frg 0, wnd 128 | ts | sn | una | len, then the payload.
+        Bytes b = Words({1000, 0x00800051u, 0, sn, 0, uint32_t(payload.size())});
         b.insert(b.end(), payload.begin(), payload.end());
         return b;
     };

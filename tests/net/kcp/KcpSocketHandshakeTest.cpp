@@ -236,6 +236,30 @@ TEST(KcpSocketHandshake, AFailedFirstSynReportsMinus1AndLeavesTheStateDown) {
     EXPECT_EQ(c.results, (std::vector<int>{-1, -1})) << "the next connect starts a new handshake";
 }
 
+// A send that fails while the handshake runs (a resend on a socket aimed at a port
+// nothing can be sent to) ends it with -1 at that pump instead of silently.
+TEST(KcpSocketHandshake, ASendErrorDuringTheHandshakeReportsMinus1) {
+    TestServer server;
+    server.answerSyn = false;
+    Client c;
+    c.Init(server.Port());
+    c.Connect(3000);
+    ASSERT_EQ(c.kcp.KcpState(), KCP_STATE::SYN_SEND);
+    engine::LogCapture cap;
+    c.Init(0);          // the next socket is aimed at port 0
+    c.kcp.OnUdpDown();  // and replaces the running one
+    c.kcp.BXUpdate();
+    EXPECT_TRUE(c.results.empty()) << "no resend due yet";
+    c.now.fetch_add(60);  // past the first resend threshold
+    c.kcp.BXUpdate();
+    EXPECT_EQ(c.results, (std::vector<int>{-1}));
+    EXPECT_EQ(c.kcp.KcpState(), KCP_STATE::DOWN);
+    EXPECT_EQ(c.kcp.State(), ModuleState::CLOSE);
+    EXPECT_TRUE(cap.ContainsFragment("[KcpSocket] send to 127.0.0.1:0 failed"));
+    c.kcp.BXUpdate();
+    EXPECT_EQ(c.results.size(), 1u) << "reported once";
+}
+
 TEST(KcpSocketHandshake, TheOldSocketIsClosedWhenANewOneStarts) {
     TestServer server;
     server.answerSyn = false;

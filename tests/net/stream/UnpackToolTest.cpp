@@ -1,5 +1,6 @@
 #include "net/stream/UnpackTool.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -33,8 +34,12 @@ std::vector<std::string> PopAll(UnpackTool& tool) {
 }
 
 std::vector<uint8_t> Frame(std::string_view body) {
-    std::vector<uint8_t> out{static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once and copied into: GCC 12 warns (-Warray-bounds) about a false overflow
+    // when a two-byte vector is grown by insert in optimised builds.
+    std::vector<uint8_t> out(2 + body.size());
+    out[0] = static_cast<uint8_t>(body.size());
+    out[1] = static_cast<uint8_t>(body.size() >> 8);
+    std::copy(body.begin(), body.end(), out.begin() + 2);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // A TcpSocket driven by hand: a millisecond clock the test sets, recorded connect
 // results, disconnect actions and deliveries, and pumps bounded by wall time (they
 // wait on the kernel, never on the driven clock).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -24,8 +25,12 @@ inline int PoolActive() {
 }
 
 inline std::vector<uint8_t> Frame(std::string_view body) {
-    std::vector<uint8_t> out{static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once and copied into: GCC 12 warns (-Warray-bounds) about a false overflow
+    // when a two-byte vector is grown by insert in optimised builds.
+    std::vector<uint8_t> out(2 + body.size());
+    out[0] = static_cast<uint8_t>(body.size());
+    out[1] = static_cast<uint8_t>(body.size() >> 8);
+    std::copy(body.begin(), body.end(), out.begin() + 2);
     return out;
 }
 

@@ -100,7 +100,9 @@ TEST(TcpSocketReceiveTsanTest, AllPendingMessagesComeInOneCall) {
     Link link;
     std::vector<uint8_t> stream;
     for (int i = 0; i < 50; ++i) {
-        const auto f = Frame("m" + std::to_string(i));
+        std::string body = "m";  // appended, not "m" + ...: GCC 12 sees a false overlap (-Wrestrict) there
+        body += std::to_string(i);
+        const auto f = Frame(body);
         stream.insert(stream.end(), f.begin(), f.end());
     }
     ASSERT_TRUE(SendAllFd(link.peer, stream));
