@@ -125,6 +125,7 @@ bool ClientHost::Run() {
         double elapsed = o_.fixedStep ? frames_ * kFrameTime : WallNow() - start_;
         if (o_.seconds > 0 && elapsed >= o_.seconds) break;
         if (engine_->application().quitRequested || !varnelo::GameMain::Instance()) break;
+        if (o_.stopAtMap && mapFrame_ >= 0) break;
         Frame();
     }
     return mapFrame_ >= 0;

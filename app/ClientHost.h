@@ -20,6 +20,7 @@ struct ClientOptions {
     double seconds = 0;            // 0: no time limit (fixed-step: game seconds)
     bool fixedStep = false;        // frames of 1/30 s as fast as possible, on a driven clock
     bool view = true;              // print the terminal view
+    bool stopAtMap = false;        // end the run at the first frame of the map state
     int logLevel = 0;              // console log level: 0 info, 1 warning, 2 error
 };
 

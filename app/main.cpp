@@ -3,7 +3,7 @@
 // a one-line summary.
 //
 //   bxclient [--content DIR] [--data DIR] [--update-url URL] [--frames N | --seconds S]
-//            [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view]
+//            [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,7 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: bxclient [--content DIR] [--data DIR] [--update-url URL] [--frames N | --seconds S]\n"
-                 "                [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view]\n");
+                 "                [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]\n");
 }
 
 bool Parse(int argc, char** argv, ClientOptions& o) {
@@ -26,6 +26,7 @@ bool Parse(int argc, char** argv, ClientOptions& o) {
         const char* v = nullptr;
         if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--quiet-view") o.view = false;
+        else if (a == "--exit-at-map") o.stopAtMap = true;
         else if (a == "--content" && (v = value())) o.content = v;
         else if (a == "--data" && (v = value())) o.data = v;
         else if (a == "--update-url" && (v = value())) o.updateUrl = v;
