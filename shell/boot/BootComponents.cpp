@@ -5,10 +5,12 @@
 #include "content/update/GameUpdateMgr.h"
 #include "platform/engine/ObjectTree.h"
 #include "shell/boot/GameMain.h"
+#include "shell/components/LuaComponentTypes.h"
 
 namespace varnelo {
 
 void RegisterBootComponentTypes() {
+    BxLuaComponentTypes::RegisterLuaComponentTypes();
     engine::ComponentTypes::Register("GameMain", [](engine::SceneObject& o, const nlohmann::json&) {
         return o.AddComponent<GameMain>();
     });
