@@ -88,7 +88,12 @@ protected:
         }
         bm->Asset2AssetBundle.Set("assets/bxresources/lua/broken_e.bytes", "broken.bundle");
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        // The bundle manager is a plain singleton that would outlive the engine's table
+        // of open bundle files at exit: its bundles are closed while both exist.
+        BX::BundleManager::DestroyInstance();
+        fs::remove_all(root);
+    }
 };
 
 }  // namespace
