@@ -98,10 +98,18 @@ int SortClass(unsigned char c) {
 
 std::shared_ptr<BundleManifest> BundleManifest::CreateFromFile(const std::string& filePath) {
     if (filePath.empty()) return nullptr;
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
+    // A folder in the file's place opens but throws on reading: not a readable file.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(filePath, ec)) return nullptr;
+    std::vector<uint8_t> bytes;
+    try {
+        std::ifstream in(filePath, std::ios::binary);
+        if (!in) return nullptr;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     return CreateFromMemory(bytes);
 }
 
