@@ -12,8 +12,11 @@ namespace {
 // The key under which a class metatable names its ClassInfo.
 char kClassKey;
 
+// Lua hashes an integer key by its low bits, so the slot (distinct for live objects)
+// goes there; generations are mostly small and alike, and in the low bits they put
+// every object into one hash chain.
 lua_Integer EngineKey(uint32_t slot, uint32_t generation) {
-    return static_cast<lua_Integer>((static_cast<uint64_t>(slot) << 32) | generation);
+    return static_cast<lua_Integer>((static_cast<uint64_t>(generation) << 32) | slot);
 }
 
 void PushCache(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, LuaState::From(L)->objectCacheRef()); }
