@@ -225,3 +225,16 @@ TEST_F(PerformanceMonitorTest, DestroyInstanceEndsTheReports) {
     RunUntilScaled(130.0, 0.5f);
     EXPECT_EQ(server.Count("/report"), 0u);
 }
+
+TEST_F(PerformanceMonitorTest, DestroyedWhileAnUploadHangsTheRequestIsAborted) {
+    server.On("/report", Reply{200, "late", "text/plain", 0, true});  // never answers
+    PerformanceMonitor* mon = PerformanceMonitor::Instance();
+    mon->SetURL(server.url("/report"));
+    RunUntilScaled(61.0, 0.5f);
+    ASSERT_TRUE(bxtest::StepUntil(eng, [&] { return server.Count("/report") == 1; }));
+    EXPECT_EQ(engine::WebRequest::RunningCount(), 1u);
+    EXPECT_EQ(mon->ReportsSent(), 0);
+    PerformanceMonitor::DestroyInstance();
+    EXPECT_EQ(engine::WebRequest::RunningCount(), 0u);
+    eng.RunFrames(3);
+}
