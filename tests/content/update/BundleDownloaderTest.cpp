@@ -237,3 +237,34 @@ TEST_F(BundleDownloaderTest, ProgressRisesWhileAFileIsFetched) {
     }));
     EXPECT_GT(seen, 0.0f);
 }
+
+// TLS peers are verified: a CDN with a self-signed certificate is a network error, and
+// nothing it sends is counted.
+TEST_F(BundleDownloaderTest, TlsVerificationStaysOn) {
+    std::string key = (tmp_.root() / "key.pem").string(), cert = (tmp_.root() / "cert.pem").string();
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + key + "' -out '" + cert +
+                      "' -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 > /dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate";
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    std::string body = ReadFile(cdn("2.0") / "a.bundle");
+    int hits = 0;
+    tls.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content(body, "application/octet-stream");
+    });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { tls.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !tls.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->SetURLs({"https://127.0.0.1:" + std::to_string(port)}, "cdn/bundles");
+    engine::LogCapture log;
+    Start({records_[0]});
+    bool paused = Until([&] { return d->Phase() == Phase::Pause; });
+    tls.stop();
+    t.join();
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(d->Error(), Error::Network);
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(d->DownloadedSize(), 0);
+    EXPECT_TRUE(log.ContainsFragment("[BundleDownloader] WebRequest Error: a.bundle, Message: "));
+}
