@@ -65,7 +65,7 @@ engine::SceneObject* SceneObjectPool::MakeHidden(const std::string* name) {
     if (!made) return nullptr;
     if (const PoolTemplate::Root* r = template_.root()) made->SetName(name ? *name + r->name : r->name);
     Hide(made);
-    objectCache_.emplace_back(made);
+    objectCache_.push_back(made);
     return made;
 }
 
@@ -91,20 +91,18 @@ engine::SceneObject* SceneObjectPool::Get() {
         engine::Transform* parent = obj->transform().parent();
         if (!parent || parent->sceneObject() != cacheRoot_.Get()) {
             // Re-parented while idle: it is somebody's now, so it counts as lent.
-            used_[obj->GetInstanceID()] = obj;
+            used_.insert(obj->GetInstanceID(), obj);
             continue;
         }
         Show(obj);
-        used_[obj->GetInstanceID()] = obj;
+        used_.insert(obj->GetInstanceID(), obj);
         return obj;
     }
 }
 
 void SceneObjectPool::Recycle(engine::SceneObject* obj) {
     if (isDestroyed_ || !obj) return;
-    auto it = used_.find(obj->GetInstanceID());
-    if (it == used_.end()) return;
-    used_.erase(it);
+    if (!used_.erase(obj->GetInstanceID())) return;
     Stamp();
     Hide(obj);
     if (engine::SceneObject* root = cacheRoot_.Get()) obj->transform().SetParent(&root->transform(), false);
@@ -120,7 +118,7 @@ void SceneObjectPool::Recycle(engine::SceneObject* obj) {
         }
         t.SetLocalScale(r->localScale);
     }
-    objectCache_.emplace_back(obj);
+    objectCache_.push_back(obj);
 }
 
 void SceneObjectPool::UnSpawn(int count) {
@@ -145,8 +143,8 @@ void SceneObjectPool::Resize(int size) {
 engine::Routine SceneObjectPool::Preload(int count, std::function<void(engine::SceneObject*)> action) {
     Stamp();
     if (action)
-        for (const auto& h : objectCache_)
-            if (engine::SceneObject* obj = h.Get()) action(obj);
+        for (size_t i = 0; i < objectCache_.size(); ++i)
+            if (engine::SceneObject* obj = objectCache_[i].Get()) action(obj);
     static const std::string kPrefix = "[PoolObject]";
     const int missing = count - static_cast<int>(objectCache_.size());
     for (int i = 0; i < missing; ++i) {
@@ -160,8 +158,8 @@ engine::Routine SceneObjectPool::Preload(int count, std::function<void(engine::S
 
 bool SceneObjectPool::IsRecycled(const engine::SceneObject* obj) const {
     if (!obj) return false;
-    for (const auto& h : objectCache_)
-        if (h.Get() == obj) return true;
+    for (size_t i = 0; i < objectCache_.size(); ++i)
+        if (objectCache_[i].Get() == obj) return true;
     return false;
 }
 
@@ -184,11 +182,12 @@ bool SceneObjectPool::ShouldShrink(float expireTime) const {
 void SceneObjectPool::Destroy() {
     if (isDestroyed_) return;
     isDestroyed_ = true;
-    for (auto& [id, h] : used_)
+    used_.ForEach([](int, const engine::Handle<engine::SceneObject>& h) {
         if (engine::SceneObject* obj = h.Get(); Exists(obj)) engine::Destroy(obj);
+    });
     used_.clear();
-    for (auto& h : objectCache_)
-        if (engine::SceneObject* obj = h.Get(); Exists(obj)) engine::Destroy(obj);
+    for (; !objectCache_.empty(); objectCache_.pop_front())
+        if (engine::SceneObject* obj = objectCache_.front().Get(); Exists(obj)) engine::Destroy(obj);
     objectCache_.clear();
     template_.Reset();
     if (engine::SceneObject* root = cacheRoot_.Get(); Exists(root)) engine::Destroy(root);

@@ -9,13 +9,13 @@
 // so hidden instances never stay visible.
 #include <any>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "content/pools/PoolTemplate.h"
 #include "content/pools/PoolTypes.h"
+#include "content/pools/detail/InstanceIdTable.h"
+#include "content/pools/detail/RingQueue.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 
@@ -54,7 +54,7 @@ public:
     // idle instance (those there already first).
     engine::Routine Preload(int count, std::function<void(engine::SceneObject*)> action);
 
-    bool IsUsing(int instanceID) const { return used_.count(instanceID) != 0; }
+    bool IsUsing(int instanceID) const { return used_.contains(instanceID); }
     bool IsRecycled(const engine::SceneObject* obj) const;
     // Lent, idle, their sum, or -1 for another value.
     int GetDetail(PoolDetailType eDetail) const;
@@ -82,9 +82,9 @@ private:
     PoolRecycleType recycle_;
     float lastUsedTime_ = 0;
     bool isDestroyed_ = false;
-    std::deque<engine::Handle<engine::SceneObject>> objectCache_;
+    detail::RingQueue<engine::Handle<engine::SceneObject>> objectCache_;
     // Lent instances by engine instance id.
-    std::unordered_map<int, engine::Handle<engine::SceneObject>> used_;
+    detail::InstanceIdTable used_;
     engine::Handle<engine::SceneObject> cacheRoot_;
     int hideLayer_ = -1;  // -1: no "Hide" layer, hide by the active flag
 };
