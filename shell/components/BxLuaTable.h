@@ -101,7 +101,7 @@ public:
     template <class... A>
     BX::ScriptValue CallMethod(BxLuaFunctionCache& cache, std::string_view name, const A&... args) {
         BX::ScriptValue out;
-        Call(cache, name, [&](lua_State* L) { (lua::Stack<std::decay_t<A>>::Push(L, args), ...); }, sizeof...(A),
+        Call(cache, name, [&]([[maybe_unused]] lua_State* L) { (lua::Stack<std::decay_t<const A>>::Push(L, args), ...); }, sizeof...(A),
              [&](lua_State* L) { out = lua::ReadScriptValue(L, -1); });
         return out;
     }
@@ -110,7 +110,7 @@ public:
     template <class... A>
     lua::LuaRef CallMethodRef(BxLuaFunctionCache& cache, std::string_view name, const A&... args) {
         lua::LuaRef out;
-        Call(cache, name, [&](lua_State* L) { (lua::Stack<std::decay_t<A>>::Push(L, args), ...); }, sizeof...(A),
+        Call(cache, name, [&]([[maybe_unused]] lua_State* L) { (lua::Stack<std::decay_t<const A>>::Push(L, args), ...); }, sizeof...(A),
              [&](lua_State* L) {
                  if (!lua_isnil(L, -1)) out = lua::LuaRef(L, -1);
              });
