@@ -31,6 +31,20 @@ void PoolManager::Init() {
     shrinkPercentage_ = data.ShrinkPercentage();
 }
 
+void PoolManager::UnInit() {
+    if (Yield::BXCoroutineMgr::HasInstance())
+        for (const auto& routine : routines_)
+            if (!routine->Done()) Yield::BXCoroutineMgr::Instance()->CancelCoroutine(routine);
+    routines_.clear();
+}
+
+void PoolManager::Schedule(engine::Routine routine) {
+    std::erase_if(routines_, [](const auto& r) { return r->Done(); });
+    auto shared = std::make_shared<engine::Routine>(std::move(routine));
+    routines_.push_back(shared);
+    Yield::BXCoroutineMgr::Instance()->StartCoroutine(shared);
+}
+
 engine::Transform* PoolManager::PoolLayer() { return &SingletonHostObject::sharedSceneObject()->transform(); }
 
 int PoolManager::ShrinkCount(int idle, int percentage) {
@@ -49,7 +63,7 @@ void PoolManager::OnUpdate() {
 
 void PoolManager::ShrinkPool(int percentage) {
     if (isClearing_) return;
-    Yield::BXCoroutineMgr::Instance()->StartCoroutine(CoroutineShrinkPool(percentage));
+    Schedule(CoroutineShrinkPool(percentage));
 }
 
 engine::Routine PoolManager::CoroutineShrinkPool(int percentage) {
@@ -109,7 +123,7 @@ PoolManager::PoolRef PoolManager::CreatePool(const std::string& poolName, Pool::
         pool->Spawn(size);
     } else if (size > 0) {
         initializeQueue_.push_back({pool, size});
-        if (initializeQueue_.size() == 1) Yield::BXCoroutineMgr::Instance()->StartCoroutine(CoroutineInitializePool());
+        if (initializeQueue_.size() == 1) Schedule(CoroutineInitializePool());
     }
     return pool;
 }

@@ -30,6 +30,9 @@ public:
     };
 
     void Init() override;
+    // Cancels the fill and shrink routines still queued on the scheduler: they belong to
+    // this manager and must not outlive it.
+    void UnInit() override;
 
     bool AutoShrinkPool() const { return autoShrinkPool_; }
     void SetAutoShrinkPool(bool on) { autoShrinkPool_ = on; }
@@ -89,11 +92,13 @@ private:
                        PoolInflateType eInflate, PoolRecycleType eRecycle);
     engine::Routine CoroutineInitializePool();
     PoolRef Registered(const std::string& name) const;
+    void Schedule(engine::Routine routine);
 
     bool autoShrinkPool_ = true;
     std::vector<PoolRef> pools_;  // registry order
     std::unordered_map<std::string, PoolRef> byName_;
     std::deque<PoolDataEntry> initializeQueue_;
+    std::vector<std::shared_ptr<engine::Routine>> routines_;  // started, possibly running
     // From the performance manager's resource record.
     int poolShrinkInterval_ = 90;
     int poolExpireTime_ = 60;

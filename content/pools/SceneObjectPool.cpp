@@ -26,9 +26,8 @@ bool Exists(const engine::SceneObject* o) { return o && !o->destroying(); }
 
 SceneObjectPool::SceneObjectPool(std::string name, PoolTemplate poolTemplate, PoolInflateType eInflate,
                                  PoolRecycleType eRecycle)
-    : inflate_(eInflate), recycle_(eRecycle) {
+    : name_(std::move(name)), inflate_(eInflate), recycle_(eRecycle) {
     if (!poolTemplate.exists()) return;
-    name_ = std::move(name);
     template_ = std::move(poolTemplate);
     Stamp();
     hideLayer_ = HideLayer();

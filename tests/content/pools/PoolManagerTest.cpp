@@ -349,3 +349,12 @@ TEST(PoolTrackerTest, CountsPerPool) {
     t.OnUse("b", static_cast<Op>(99));
     EXPECT_EQ(t.DataDict.at("b").getCount, 0);
 }
+
+// The background routines are the manager's: they end with it.
+TEST_F(PoolManagerTest, RoutinesEndWithTheManager) {
+    pm().InitPool(kChair, 5, false, PoolInflateType::INCREMENT, PoolRecycleType::ACTIVE);
+    EXPECT_EQ(BX::Yield::BXCoroutineMgr::Instance()->Pool().Count(), 1);
+    PoolManager::DestroyInstance();
+    Frames(8);  // the cancelled fill touches nothing of the destroyed manager
+    EXPECT_EQ(pm().PoolCount(), 0u);
+}
