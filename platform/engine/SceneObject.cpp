@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ObjectMessage.h"
 
 namespace engine {
 
@@ -71,6 +72,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     bool wasActive = owner_->activeInHierarchy();
+    Handle<SceneObject> oldParent(parent_ ? parent_->owner_ : nullptr);
     Engine& eng = Engine::Current();
     if (!parent_) eng.Unregister(owner_);
     DetachFromParent();
@@ -87,6 +89,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     owner_->PropagateActive(wasActive);
+    // The hierarchy messages: the object's own, then its old and its new parent's.
+    Handle<SceneObject> self(owner_), newParent(parent_ ? parent_->owner_ : nullptr);
+    if (SceneObject* o = self.Get()) SendObjectMessage(*o, {ObjectMessageId::TransformParentChanged, {}});
+    if (SceneObject* o = oldParent.Get()) SendObjectMessage(*o, {ObjectMessageId::TransformChildrenChanged, {}});
+    if (SceneObject* o = newParent.Get()) SendObjectMessage(*o, {ObjectMessageId::TransformChildrenChanged, {}});
 }
 
 Vector3 Transform::position() const {

@@ -114,3 +114,28 @@ TEST(TransformHandleTest, ATransformHandleDiesWithItsObject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjectMessageTest, ReparentingTellsTheObjectAndBothParents) {
+    engine::Engine eng;
+    std::vector<engine::ObjectMessageId> child, oldParent, newParent;
+    auto listen = [](engine::SceneObject* o, std::vector<engine::ObjectMessageId>* seen) {
+        o->AddComponent<Listener>()->seen = seen;
+    };
+    auto* a = engine::SceneObject::Create("A");
+    auto* b = engine::SceneObject::Create("B");
+    auto* c = engine::SceneObject::Create("C", a);
+    listen(a, &oldParent);
+    listen(b, &newParent);
+    listen(c, &child);
+    c->transform().SetParent(&b->transform());
+    using Id = engine::ObjectMessageId;
+    EXPECT_EQ(child, std::vector<Id>{Id::TransformParentChanged});
+    EXPECT_EQ(oldParent, std::vector<Id>{Id::TransformChildrenChanged});
+    EXPECT_EQ(newParent, std::vector<Id>{Id::TransformChildrenChanged});
+    c->transform().SetParent(&b->transform());  // no change: no message
+    EXPECT_EQ(child.size(), 1u);
+}
+
+}  // namespace
