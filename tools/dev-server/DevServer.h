@@ -251,6 +251,9 @@ private:
 
     void Route(httplib::Server& server, int host) {
         server.set_keep_alive_max_count(100);
+        // Headers and body go out as separate writes: without this each answer on a
+        // kept-alive connection waits out the client's delayed acknowledgement.
+        server.set_tcp_nodelay(true);
         // A short keep-alive wait, so that Stop never waits long for idle connections.
         server.set_keep_alive_timeout(1);
         if (host == 0) RouteControl(server);
