@@ -137,7 +137,15 @@ engine::Routine BXGameUpdater::LoadLocalManifests() {
     m_BuiltinBundleManifest.reset();
     m_PersistentBundleManifest.reset();
 
-    auto request = engine::WebRequest::Get(BundleConstants::BundleWWWStreamingPath() + BundleConstants::BundleManifestFile);
+    std::string builtin = BundleConstants::BundleWWWStreamingPath() + BundleConstants::BundleManifestFile;
+    // A relative folder (a host started from its build folder) is made absolute: the web
+    // request reads local files only by absolute path.
+    if (builtin.find("://") == std::string::npos && !builtin.empty() && builtin[0] != '/') {
+        std::error_code ec;
+        auto absolute = fs::absolute(builtin, ec);
+        if (!ec) builtin = absolute.string();
+    }
+    auto request = engine::WebRequest::Get(builtin);
     request->SendWebRequest();
     while (!request->isDone()) co_yield nullptr;
     if (!request->isNetworkError() && !request->isHttpError() && request->downloadHandler()) {

@@ -96,6 +96,13 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
         m_Error = ErrorCode::CreateFile;
         co_return;
     }
+    if (m_CDNUrls.empty()) {
+        // Without a base the address would be a bare path, which names a local file.
+        Debug::LogErrorFormat("[BundleDownloader] WebRequest Error: {0}, Message: {1}.", bundleData->NameForDownload,
+                              "no CDN address");
+        m_Error = ErrorCode::Network;
+        co_return;
+    }
     std::string url = GetNextDownloadURL(*bundleData);
     std::string target = BundleConstants::GetDownloadBundlePath(bundleData->Name);
 

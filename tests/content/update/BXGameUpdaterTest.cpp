@@ -436,3 +436,14 @@ TEST_F(BXGameUpdaterTest, OfflineBreakUpdateGivesUpDownloadsAndFallsBack) {
     EXPECT_FALSE(fs::exists(persist() / "a.bundle"));
     ExpectConsistent();
 }
+
+TEST_F(BXGameUpdaterTest, ARelativeStreamingFolderIsRead) {
+    BuildBuiltin(kBuiltin);
+    fs::path cwd = fs::current_path();
+    fs::current_path(tmp_.root());
+    engine_.application().streamingAssetsPath = "streaming";
+    bool ok = RunUpdate("", false);
+    fs::current_path(cwd);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(BX::BundleManager::Instance()->bundleManifest->BundleVersion, "1.0");
+}

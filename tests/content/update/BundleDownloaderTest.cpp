@@ -268,3 +268,10 @@ TEST_F(BundleDownloaderTest, TlsVerificationStaysOn) {
     EXPECT_EQ(d->DownloadedSize(), 0);
     EXPECT_TRUE(log.ContainsFragment("[BundleDownloader] WebRequest Error: a.bundle, Message: "));
 }
+
+TEST_F(BundleDownloaderTest, NoBaseIsANetworkErrorNotALocalFile) {
+    d->SetURLs({}, "cdn/bundles");
+    Start({records_[0]});
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Error(), Error::Network);
+}
