@@ -2,6 +2,8 @@
 // each next to a raw lua_pcall of the same function; and a cached facade miss.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "bench/AllocationCounter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -123,5 +125,87 @@ void BM_FacadeCachedMiss(benchmark::State& state) {
     Report(state, before);
 }
 BENCHMARK(BM_FacadeCachedMiss);
+
+// The ratios the issue sets a goal for (within 1.2x), measured in one loop: blocks of raw
+// calls and blocks of binding calls alternate, so a change of clock speed or load hits
+// both alike. "ratio" is binding time over raw time.
+template <class Raw, class Bound>
+void PairedRatio(benchmark::State& state, Raw raw, Bound bound) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBlock = 2000;
+    Clock::duration rawTime{}, boundTime{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) raw();
+        auto t1 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) bound();
+        auto t2 = Clock::now();
+        rawTime += t1 - t0;
+        boundTime += t2 - t1;
+    }
+    double calls = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["raw_ns"] = std::chrono::duration<double, std::nano>(rawTime).count() / calls;
+    state.counters["bound_ns"] = std::chrono::duration<double, std::nano>(boundTime).count() / calls;
+    state.counters["ratio"] = std::chrono::duration<double>(boundTime).count() /
+                              std::chrono::duration<double>(rawTime).count();
+}
+
+void BM_Ratio_HostUpdate_vs_RawPcall(benchmark::State& state) {
+    lua_State* L = TheHost().L();
+    BxLuaScriptMng* mng = TheHost().mng;
+    int ref = RefOf(L, "Update");
+    PairedRatio(
+        state,
+        [&] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pcall(L, 0, 0, 0);
+        },
+        [&] { mng->Update(); });
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+BENCHMARK(BM_Ratio_HostUpdate_vs_RawPcall);
+
+void BM_Ratio_FacadeHit_vs_RawPcall(benchmark::State& state) {
+    lua_State* L = TheHost().L();
+    lua_getglobal(L, "LuaBridgeUtil");
+    lua_getfield(L, -1, "OnMapClick");
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    const BX::ScriptValue args[] = {1.5, 2.5};
+    PairedRatio(
+        state,
+        [&] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pushnumber(L, 1.5);
+            lua_pushnumber(L, 2.5);
+            lua_pcall(L, 2, 1, 0);
+            lua_pop(L, 1);
+        },
+        [&] { benchmark::DoNotOptimize(varnelo::Lua::LuaFacade::CallMethod("OnMapClick", args)); });
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+BENCHMARK(BM_Ratio_FacadeHit_vs_RawPcall);
+
+// The floor under both: what any safe call adds to the bare lua_pcall of "Update" (room
+// checked on the stack, a traceback handler pushed and popped), with no binding code.
+void BM_Ratio_SafePcall_vs_RawPcall(benchmark::State& state) {
+    lua_State* L = TheHost().L();
+    int ref = RefOf(L, "Update");
+    PairedRatio(
+        state,
+        [&] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pcall(L, 0, 0, 0);
+        },
+        [&] {
+            lua_checkstack(L, 4);
+            lua_pushcfunction(L, Handler);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pcall(L, 0, 0, -2);
+            lua_pop(L, 1);
+        });
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+BENCHMARK(BM_Ratio_SafePcall_vs_RawPcall);
 
 }  // namespace

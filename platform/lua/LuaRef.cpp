@@ -1,5 +1,6 @@
 #include "platform/lua/LuaRef.h"
 
+#include "platform/engine/Log.h"
 #include "platform/lua/LuaState.h"
 
 namespace lua {
@@ -132,10 +133,14 @@ size_t LuaTable::Length() const {
     return n;
 }
 
-bool LuaFunction::Begin(lua_State*& L, int& base, int& mark) const {
+bool LuaFunction::PrepareCall(int nargs, lua_State*& L, int& mark) const {
     L = state();
     if (!L) return false;
-    base = lua_gettop(L);
+    // The handler, the function, the arguments and a result, with room to spare.
+    if (!lua_checkstack(L, nargs + 4)) {
+        engine::Log::Error("[Lua] too many arguments for a call: the Lua stack cannot grow");
+        return false;
+    }
     mark = LuaState::From(L)->BeginCall();
     PushTraceback(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref());
@@ -144,17 +149,18 @@ bool LuaFunction::Begin(lua_State*& L, int& base, int& mark) const {
 
 bool LuaFunction::Call(std::span<const BX::ScriptValue> args, BX::ScriptValue* result) {
     lua_State* L;
-    int base, mark;
-    if (!Begin(L, base, mark)) return false;
-    if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) {
-        lua_settop(L, base);
+    int mark;
+    int nargs = static_cast<int>(args.size());
+    if (!PrepareCall(nargs, L, mark)) return false;
+    for (const auto& a : args) PushScriptValueInline(L, a);
+    int nresults = result ? 1 : 0;
+    if (!CallWithHandler(L, -(nargs + 2), nargs, nresults, mark)) {
+        lua_pop(L, 1);
         return false;
     }
-    for (const auto& a : args) PushScriptValue(L, a);
-    bool ok = CallWithHandler(L, base + 1, static_cast<int>(args.size()), result ? 1 : 0, mark);
-    if (ok && result) *result = ReadScriptValue(L, -1);
-    lua_settop(L, base);
-    return ok;
+    if (result) *result = ReadScriptValue(L, -1);
+    lua_pop(L, nresults + 1);
+    return true;
 }
 
 }  // namespace lua

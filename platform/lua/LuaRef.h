@@ -84,8 +84,13 @@ public:
     template <class R, class... A>
     std::optional<R> InvokeR(const A&... args) const;
 
-private:
-    bool Begin(lua_State*& L, int& base, int& mark) const;
+    // For callers that push their own arguments and read the results themselves (the
+    // bridge facade): checks the state and the stack room for nargs arguments, then
+    // pushes the traceback handler and the function. Go on with the nargs arguments and
+    // CallWithHandler(L, -(nargs + 2), nargs, nresults, mark); the handler then sits below
+    // the results: pop nresults + 1 values after a success and 1 after a failure. False,
+    // with nothing pushed, when the state is gone or the stack cannot grow.
+    bool PrepareCall(int nargs, lua_State*& L, int& mark) const;
 };
 
 }  // namespace lua

@@ -10,18 +10,24 @@
 
 namespace lua {
 
-LuaSetup::LuaSetup(LuaState& state, SetupConfig config) : state_(state), config_(std::move(config)) {
+LuaSetup::LuaSetup(LuaState& state, SetupConfig config)
+    : state_(state), life_(state.life()), config_(std::move(config)) {
     if (config_.perStep < 1) config_.perStep = 1;
 }
 
 int LuaSetup::Progress() const {
-    if (done_) return 100;
+    if (done_ && !cancelled_) return 100;
     size_t n = config_.registrations.size();
     return n == 0 ? 0 : static_cast<int>(next_ * 100 / n);
 }
 
 bool LuaSetup::Step() {
     if (done_) return true;
+    if (!life_ || !life_->L) {
+        // The state closed under the set-up: nothing of it may be touched any more.
+        Cancel();
+        return true;
+    }
     size_t n = config_.registrations.size();
     if (next_ < n) {
         size_t end = std::min(n, next_ + static_cast<size_t>(config_.perStep));

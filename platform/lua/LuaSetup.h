@@ -38,8 +38,13 @@ public:
     LuaSetup(LuaState& state, SetupConfig config);
 
     // Runs one slice. Returns true once the set-up has completed (also on later calls).
+    // A set-up whose state has closed, or that was cancelled, ends without running
+    // anything more and without calling `completed`.
     bool Step();
     bool Done() const { return done_; }
+    // Stops the set-up where it is (its owner is going away); `completed` is never called.
+    void Cancel() { done_ = cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
     // 0..100.
     int Progress() const;
 
@@ -47,9 +52,11 @@ private:
     void Finish();
 
     LuaState& state_;
+    std::shared_ptr<StateLife> life_;  // the state's liveness: state_ is used only while it lives
     SetupConfig config_;
     size_t next_ = 0;
     bool done_ = false;
+    bool cancelled_ = false;
 };
 
 // Makes the set-up and runs it over the engine's frames on a hidden scene object

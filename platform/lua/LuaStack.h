@@ -38,8 +38,9 @@ namespace lua {
 // returns false. Plain native objects pushed since borrowMark (LuaState::BeginCall, taken
 // before the arguments were pushed; -1 for "now") are released when it returns.
 bool ProtectedCall(lua_State* L, int nargs, int nresults, int borrowMark = -1);
-// The same with the traceback handler already pushed (PushTraceback) at index handler,
-// the function above it; the handler stays on the stack.
+// The same with the traceback handler already pushed (PushTraceback) at index handler
+// (absolute, or relative to the top as the call starts: -(nargs + 2) when the function
+// was pushed right after it), the function above it; the handler stays on the stack.
 void PushTraceback(lua_State* L);
 bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults, int borrowMark);
 
@@ -53,6 +54,16 @@ int LoadText(lua_State* L, std::string_view code, const char* chunkName);
 // as nil; a userdata reads as a NativeObject of its class.
 void PushScriptValue(lua_State* L, const BX::ScriptValue& v);
 BX::ScriptValue ReadScriptValue(lua_State* L, int idx);
+// PushScriptValue with the scalar kinds inline (calls pass numbers and booleans the most).
+inline void PushScriptValueInline(lua_State* L, const BX::ScriptValue& v) {
+    switch (v.v.index()) {
+        case 0: lua_pushnil(L); return;
+        case 1: lua_pushboolean(L, *v.AsBool()); return;
+        case 2: lua_pushinteger(L, static_cast<lua_Integer>(*v.AsInt())); return;
+        case 3: lua_pushnumber(L, *v.AsNumber()); return;
+        default: PushScriptValue(L, v); return;
+    }
+}
 
 void PushVector(lua_State* L, double x, double y);
 void PushVector(lua_State* L, double x, double y, double z);
@@ -189,6 +200,15 @@ struct Stack<const char*> {
         out = lua_tostring(L, idx);
         return true;
     }
+};
+
+// A string literal passed through a deduced `const A&` decays to char*: pushed as text.
+// Reading gives no mutable pointer into a Lua string, so it always fails.
+template <>
+struct Stack<char*> {
+    static constexpr const char* kName = "string";
+    static void Push(lua_State* L, const char* v) { Stack<const char*>::Push(L, v); }
+    static bool Get(lua_State*, int, char*&) { return false; }
 };
 
 template <>
@@ -451,27 +471,31 @@ bool LuaTable::Set(std::string_view key, const T& value) const {
 
 template <class... A>
 bool LuaFunction::Invoke(const A&... args) const {
+    constexpr int kArgs = static_cast<int>(sizeof...(A));
     lua_State* L;
-    int base, mark;
-    if (!Begin(L, base, mark)) return false;
+    int mark;
+    if (!PrepareCall(kArgs, L, mark)) return false;
     (Stack<std::decay_t<const A>>::Push(L, args), ...);
-    bool ok = CallWithHandler(L, base + 1, sizeof...(A), 0, mark);
-    lua_settop(L, base);
+    bool ok = CallWithHandler(L, -(kArgs + 2), kArgs, 0, mark);
+    lua_pop(L, 1);  // the handler
     return ok;
 }
 
 template <class R, class... A>
 std::optional<R> LuaFunction::InvokeR(const A&... args) const {
+    constexpr int kArgs = static_cast<int>(sizeof...(A));
     lua_State* L;
-    int base, mark;
-    if (!Begin(L, base, mark)) return std::nullopt;
+    int mark;
+    if (!PrepareCall(kArgs, L, mark)) return std::nullopt;
     (Stack<std::decay_t<const A>>::Push(L, args), ...);
-    std::optional<R> out;
-    if (CallWithHandler(L, base + 1, sizeof...(A), 1, mark)) {
-        R value{};
-        if (Stack<R>::Get(L, -1, value)) out = std::move(value);
+    if (!CallWithHandler(L, -(kArgs + 2), kArgs, 1, mark)) {
+        lua_pop(L, 1);
+        return std::nullopt;
     }
-    lua_settop(L, base);
+    std::optional<R> out;
+    R value{};
+    if (Stack<R>::Get(L, -1, value)) out = std::move(value);
+    lua_pop(L, 2);  // the result and the handler
     return out;
 }
 

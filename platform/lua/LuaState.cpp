@@ -220,8 +220,6 @@ LuaState::~LuaState() {
 
 LuaState* LuaState::Main() { return g_main; }
 
-LuaState* LuaState::From(lua_State* L) { return *static_cast<LuaState**>(lua_getextraspace(L)); }
-
 void LuaState::AddLoader(Loader loader) {
     if (loader) loaders_.push_back(std::move(loader));
 }

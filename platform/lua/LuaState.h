@@ -42,8 +42,9 @@ public:
     // The main state, or nullptr when none exists.
     static LuaState* Main();
     static bool MainExists() { return Main() != nullptr; }
-    // The LuaState that owns L (also for coroutines of that state).
-    static LuaState* From(lua_State* L);
+    // The LuaState that owns L (also for coroutines of that state: a new thread copies
+    // the main thread's extra space, where the constructor stored the owner).
+    static LuaState* From(lua_State* L) { return *static_cast<LuaState**>(lua_getextraspace(L)); }
 
     lua_State* L() const { return L_; }
 

@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "content/resources/ResourceManager.h"
 #include "foundation/debug/Debug.h"
 #include "shell/lua/Lua3rdDLL.h"
+#include "shell/lua/LuaFacade.h"
 
 BxLuaScriptMng* BxLuaScriptMng::m_cInstance = nullptr;
 
@@ -14,6 +16,20 @@ BxLuaScriptMng::ScriptSource& Source() {
     return source;
 }
 
+// The host made by Instance().
+std::unique_ptr<BxLuaScriptMng>& Owned() {
+    static std::unique_ptr<BxLuaScriptMng> owned;
+    return owned;
+}
+
+std::optional<std::string> FromResourceManager(const std::string& assetPath) {
+    BX::ResourceManager* resources = BX::ResourceManager::Instance();
+    if (!resources) return std::nullopt;  // no engine, or the application is quitting
+    std::optional<std::vector<uint8_t>> bytes = resources->LoadEncryptBytes(assetPath);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 }  // namespace
 
 BxLuaScriptMng::BxLuaScriptMng() {
@@ -21,16 +37,24 @@ BxLuaScriptMng::BxLuaScriptMng() {
 }
 
 BxLuaScriptMng::~BxLuaScriptMng() {
+    if (m_cSetup) m_cSetup->Cancel();
     if (m_cInstance == this) m_cInstance = nullptr;
 }
 
 BxLuaScriptMng* BxLuaScriptMng::Instance() {
-    static std::unique_ptr<BxLuaScriptMng> owned;
-    if (!m_cInstance) owned = std::make_unique<BxLuaScriptMng>();
+    if (!m_cInstance) Owned() = std::make_unique<BxLuaScriptMng>();
     return m_cInstance;
 }
 
+void BxLuaScriptMng::DestroyInstance() {
+    if (!Owned()) return;
+    varnelo::Lua::LuaFacade::Clear();  // its handles go while the state still lives
+    Owned().reset();
+}
+
 void BxLuaScriptMng::SetScriptSource(ScriptSource source) { Source() = std::move(source); }
+
+BxLuaScriptMng::ScriptSource BxLuaScriptMng::ResourceManagerSource() { return &FromResourceManager; }
 
 void BxLuaScriptMng::AddBindings(std::vector<lua::Registration> registrations) {
     for (auto& r : registrations) m_cBindList.push_back(std::move(r));
@@ -42,8 +66,7 @@ std::optional<std::string> BxLuaScriptMng::LuaBXResourcesFileLoader(std::string_
     for (char c : name) path.push_back(c == '.' ? '/' : c);
     path += ".txt";
     auto& source = Source();
-    if (!source) return std::nullopt;
-    return source(path);
+    return source ? source(path) : FromResourceManager(path);
 }
 
 void BxLuaScriptMng::InitializeLuaSvrAsync(std::function<void(int)> progressCallback) {

@@ -23,6 +23,11 @@ public:
 
     // The host, created on first use.
     static BxLuaScriptMng* Instance();
+    // Tears the host down at the end of a run (or of a test): forgets the bridge facade's
+    // state and cache, stops a set-up still running, and closes the Lua state (handles
+    // held elsewhere turn inert). The next Instance() makes a new host. A host made
+    // directly (not by Instance) is left alone.
+    static void DestroyInstance();
 
     // True once the set-up completed (classes and native modules registered).
     bool Initialized() const { return m_cInited; }
@@ -38,9 +43,13 @@ public:
     // (whose scrambled twin "Lua/a/b_e.bytes" it prefers), or nothing.
     static std::optional<std::string> LuaBXResourcesFileLoader(std::string_view name);
 
-    // Where the loader reads asset bytes (the resource manager's LoadEncryptBytes).
+    // Where the loader reads asset bytes. By default (and after SetScriptSource({})) it is
+    // ResourceManagerSource(): BX::ResourceManager::Instance()->LoadEncryptBytes(path),
+    // which prefers the scrambled twin "<path without extension>_e.bytes" and returns it
+    // descrambled. Tests and tools may put another source in.
     using ScriptSource = std::function<std::optional<std::string>(const std::string& assetPath)>;
     static void SetScriptSource(ScriptSource source);
+    static ScriptSource ResourceManagerSource();
 
     // Class registrations run by the set-up (the list of classes exposed to scripts).
     void AddBindings(std::vector<lua::Registration> registrations);

@@ -110,6 +110,11 @@ TEST_F(LuaFunctionTest, TypedCallsConvertArgumentsAndResult) {
     EXPECT_EQ(identity.InvokeR<uint8_t>(300), std::nullopt) << "out of range";
     EXPECT_EQ(identity.InvokeR<std::vector<int>>(std::vector<int>{1, 2, 3}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(identity.InvokeR<std::optional<int>>(nullptr), std::make_optional(std::optional<int>()));
+    char text[] = "mutable";
+    char* p = text;
+    EXPECT_EQ(identity.InvokeR<std::string>(p), "mutable") << "char* goes as text";
+    EXPECT_EQ(identity.InvokeR<std::string>("literal"), "literal");
+    EXPECT_EQ(identity.InvokeR<std::string>(text), "mutable");
 }
 
 TEST_F(LuaFunctionTest, VectorsAreTablesWithXYZ) {

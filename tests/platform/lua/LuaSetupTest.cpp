@@ -129,4 +129,32 @@ TEST(LuaSetupTest, WithoutAnEngineTheSetUpIsSteppedByHand) {
     EXPECT_EQ(r.completed, 1);
 }
 
+TEST(LuaSetupTest, ASetUpWhoseStateClosedEndsWithoutTouchingIt) {
+    engine::Engine eng;
+    Recorder r;
+    auto state = std::make_unique<lua::LuaState>();
+    auto setup = lua::StartSetup(*state, Config(r, 4, lua::kSetupNativeModules, 1));
+    eng.Step(0.033f);
+    EXPECT_EQ(r.registered, 1);
+    state.reset();  // the routine still holds the set-up
+    eng.RunFrames(6);
+    EXPECT_EQ(r.registered, 1);
+    EXPECT_EQ(r.completed, 0);
+    EXPECT_TRUE(setup->Done());
+    EXPECT_TRUE(setup->Cancelled());
+}
+
+TEST(LuaSetupTest, ACancelledSetUpRunsNothingMore) {
+    lua::LuaState s;
+    Recorder r;
+    lua::LuaSetup setup(s, Config(r, 4, lua::kSetupNativeModules, 1));
+    EXPECT_FALSE(setup.Step());
+    setup.Cancel();
+    EXPECT_TRUE(setup.Step());
+    EXPECT_EQ(r.registered, 1);
+    EXPECT_EQ(r.completed, 0);
+    EXPECT_EQ(setup.Progress(), 25);
+    EXPECT_FALSE(s.GetFunction("package.preload.cjson"));
+}
+
 }  // namespace

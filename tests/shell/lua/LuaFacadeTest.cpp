@@ -30,6 +30,7 @@ TEST_F(LuaFacadeTest, AMissBeforeBindingIsNotCached) {
     EXPECT_TRUE(LuaFacade::CallMethod("OnApplicationQuit").IsNil());
     EXPECT_EQ(LuaFacade::GetLuaFunction("OnApplicationQuit"), nullptr);
     EXPECT_EQ(state->GetAs<int>("quits"), 0);
+    EXPECT_EQ(LuaFacade::CachedNames(), 0u) << "nothing is cached before binding";
     LuaFacade::Init();
     LuaFacade::CallMethod("OnApplicationQuit");
     EXPECT_EQ(state->GetAs<int>("quits"), 1);
@@ -54,6 +55,31 @@ TEST_F(LuaFacadeTest, AfterBindingEveryNameIsLookedUpOnce) {
     LuaFacade::CallMethod("OnMapDrag");
     EXPECT_EQ(state->GetAs<std::vector<std::string>>("log"),
               (std::vector<std::string>{"old 1.5,2", "old 1.5,2"}));
+    EXPECT_EQ(LuaFacade::CachedNames(), 2u) << "the miss and the hit";
+}
+
+TEST_F(LuaFacadeTest, ManyNamesStayCachedAndTheirHandlesStayPut) {
+    Run(R"(
+        count = 0
+        LuaBridgeUtil = {}
+        for i = 1, 300, 2 do LuaBridgeUtil['f' .. i] = function() count = count + 1 end end
+    )");
+    LuaFacade::Init();
+    const lua::LuaFunction* first = LuaFacade::GetLuaFunction("f1");
+    ASSERT_NE(first, nullptr);
+    for (int i = 1; i <= 300; ++i) LuaFacade::CallMethod("f" + std::to_string(i));
+    EXPECT_EQ(LuaFacade::CachedNames(), 300u);
+    EXPECT_EQ(state->GetAs<int>("count"), 150);
+    EXPECT_EQ(LuaFacade::GetLuaFunction("f1"), first) << "the cache grew without moving its handles";
+    EXPECT_EQ(LuaFacade::GetLuaFunction("f2"), nullptr);
+    EXPECT_EQ(LuaFacade::GetLuaFunction(""), nullptr);
+    EXPECT_EQ(LuaFacade::CachedNames(), 301u) << "the empty name is a cached miss too";
+    for (const char* name : {"a", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghi", "OnFurnitureArrangeClick",
+                             "a name longer than thirty-two bytes in all"}) {
+        Run((std::string("LuaBridgeUtil['") + name + "'] = function() return '" + name + "' end").c_str());
+        EXPECT_EQ(*LuaFacade::CallMethod(name).AsString(), name);
+        EXPECT_EQ(LuaFacade::GetLuaFunction(std::string(name) + "!"), nullptr) << "one byte more is another name";
+    }
 }
 
 TEST_F(LuaFacadeTest, CallScriptMethodReceivesTheArrayAsItsArguments) {
