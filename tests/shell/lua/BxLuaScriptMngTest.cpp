@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
+#include "shell/lua/Lua3rdDLL.h"
 #include "tests/shell/lua/LuaHostFixture.h"
 
 namespace {
@@ -216,6 +217,52 @@ TEST(BxLuaScriptMngTest, AnErrorInUpdateIsLoggedEveryFrameAndTheNextFrameCallsAg
         EXPECT_NE(e.find("in function 'Update'"), std::string::npos);
     }
     EXPECT_EQ(host->LuaSvr()->GetAs<int>("frames"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lua3rdDLLTest, RegistersTheSevenModulesInOrderThroughPackagePreload) {
+    std::vector<std::string> names;
+    for (const auto& [name, fn] : Lua3rdDLL::DLLRegFuncs()) {
+        names.push_back(name);
+        EXPECT_NE(fn, nullptr) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"protobuf.c", "sproto.core", "lpeg", "cjson", "cjson.safe", "zlib",
+                                               "socket.core"}));
+    lua::LuaState s;
+    // package.preload watched through a metatable: the order of the stores is seen.
+    ASSERT_TRUE(s.DoString(R"(
+        order = {}
+        local real = package.preload
+        package.preload = setmetatable({}, { __newindex = function(t, k, v) order[#order + 1] = k; real[k] = v end })
+    )"));
+    lua_pushinteger(s.L(), 1);  // open empties the stack
+    Lua3rdDLL::open(s.L());
+    EXPECT_EQ(lua_gettop(s.L()), 0);
+    EXPECT_EQ(s.GetAs<std::vector<std::string>>("order"), names);
+}
+
+TEST(Lua3rdDLLTest, TheLinkedModulesNeedNoFileOnceTheHostIsInitialised) {
+    engine::Engine eng;
+    testlua::ScriptFiles files;  // no script at all
+    BxLuaScriptMng::SetScriptSource(files.Source());
+    BxLuaScriptMng* host = BxLuaScriptMng::Instance();
+    ASSERT_TRUE(testlua::RunToInitialized(eng, *host));
+    ASSERT_TRUE(host->LuaSvr()->DoString(R"(
+        local lpeg, cjson, safe, zlib, socket = require 'lpeg', require 'cjson', require 'cjson.safe', require 'zlib', require 'socket.core'
+        assert(lpeg.match(lpeg.P('ab'), 'abc') == 3)
+        assert(cjson.encode({ 1, 2 }) == '[1,2]')
+        assert(safe.decode('{') == nil)
+        assert(zlib.inflate()(zlib.deflate()('hello', 'finish')) == 'hello')
+        assert(type(socket.gettime()) == 'number')
+        for _, name in ipairs({ 'sproto.core', 'protobuf.c' }) do
+            local ok, err = pcall(require, name)
+            assert(not ok and err:find("module '" .. name .. "' is not available in this build", 1, true), err)
+        end
+    )"));
+    EXPECT_TRUE(files.asked.empty()) << "no file was asked for";
 }
 
 }  // namespace

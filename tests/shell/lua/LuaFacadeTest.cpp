@@ -141,4 +141,32 @@ TEST_F(LuaFacadeTest, ResultsComeBackAndErrorsStayInside) {
                                 "[LuaManager] Failed to call method CallScriptMethod, error: the result is not a Vector3"});
 }
 
+TEST_F(LuaFacadeTest, ACachedNameIsNeverLookedUpAgainAndAMissTouchesNoLua) {
+    Run(R"(
+        lookups = {}
+        LuaBridgeUtil = setmetatable({}, { __index = function(t, k)
+            lookups[#lookups + 1] = k
+            if k == 'OnMapClick' then return function() end end
+        end })
+    )");
+    LuaFacade::Init();
+    for (int i = 0; i < 3; ++i) {
+        LuaFacade::CallMethod("OnMapPointDrag");
+        LuaFacade::CallMethod("OnMapClick");
+    }
+    EXPECT_EQ(state->GetAs<std::vector<std::string>>("lookups"),
+              (std::vector<std::string>{"OnMapPointDrag", "OnMapClick"}))
+        << "looked up through ordinary indexing, once per name";
+    lua_State* L = state->L();
+    state->FullCollect();
+    lua_gc(L, LUA_GCSTOP, 0);
+    int top = lua_gettop(L);
+    int kb = lua_gc(L, LUA_GCCOUNT, 0), bytes = lua_gc(L, LUA_GCCOUNTB, 0);
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(LuaFacade::CallMethod("OnMapPointDrag").IsNil());
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(lua_gc(L, LUA_GCCOUNT, 0), kb);
+    EXPECT_EQ(lua_gc(L, LUA_GCCOUNTB, 0), bytes) << "a cached miss allocates nothing in Lua";
+    lua_gc(L, LUA_GCRESTART, 0);
+}
+
 }  // namespace
