@@ -2,6 +2,7 @@
 
 #include "platform/android/ClassDef.h"
 #include "platform/android/Runtime.h"
+#include "platform/android/SdkActivities.h"
 
 namespace android {
 namespace {
@@ -218,6 +219,7 @@ void InstallApplication(Runtime& rt) {
 void InstallStandardClasses(Runtime& runtime) {
     InstallSystem(runtime);
     InstallApplication(runtime);
+    InstallSdkActivities(runtime);
 }
 
 void AnswerPermission(Runtime& runtime, int32_t id, bool granted) {
