@@ -1,5 +1,6 @@
 #include "content/scripthttp/NetworkTransfers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
