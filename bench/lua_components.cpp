@@ -106,6 +106,7 @@ void BM_MatHelperUpdate1000Tweens(benchmark::State& state) {
     // Tweens far longer than the run, so every step writes all 1,000.
     for (auto& m : mats) BX::Util::LuaUtil::DOMatFloat(m.get(), id, 1.0f, 1e9f);
     BX::Util::BXMatHelper* helper = BX::Util::BXMatHelper::Existing();
+    helper->BXUpdate();  // the first write of each property makes its entry
     const long long before = bench::Allocations();
     for (auto _ : state) helper->BXUpdate();
     Report(state, before);
