@@ -358,3 +358,15 @@ TEST_F(PoolManagerTest, RoutinesEndWithTheManager) {
     Frames(8);  // the cancelled fill touches nothing of the destroyed manager
     EXPECT_EQ(pm().PoolCount(), 0u);
 }
+
+TEST_F(PoolManagerTest, TransformsReturnLikeTheirObjects) {
+    auto pool = Chairs(1);
+    SceneObject* chair = pm().Get(kChair);
+    pm().ReturnTransformToPool(&chair->transform());
+    EXPECT_TRUE(pool->IsRecycled(chair));
+    pm().ReturnTransformToPool(nullptr);
+    engine::Handle<SceneObject> loose = SceneObject::Create("Loose");
+    pm().ReturnTransformToPool(&loose->transform());
+    Frames(1);
+    EXPECT_EQ(loose, nullptr);
+}

@@ -429,3 +429,40 @@ TEST_F(NetworkManagerTest, DestroyInstanceGivesNoCallbacks) {
     EXPECT_EQ(direct.count(), 0u);
     EXPECT_EQ(queued.count(), 0u);
 }
+
+TEST_F(NetworkManagerTest, ForcedTextureDownloadReplacesTheCachesAndClearDestroys) {
+    const std::string v1 = PngOf(2, 2, 1), v2 = PngOf(5, 3, 2);
+    server_.On("/img", {Reply{200, v1, "image/png"}, Reply{200, v2, "image/png"}});
+    std::shared_ptr<engine::Texture2D> first, forced, hit;
+    nm_->GetTexture(server_.url("/img"), "t.png", false, false, nullptr, [&](auto t) { first = t; }, 2, 15);
+    ASSERT_TRUE(StepUntil([&] { return first != nullptr; }));
+    int pre = 0;
+    nm_->GetTexture(server_.url("/img"), "t.png", true, false, [&] { ++pre; }, [&](auto t) { forced = t; }, 2, 15);
+    EXPECT_FALSE(fs::exists(CacheFile("t.png"))) << "a forced download deletes the file first";
+    ASSERT_TRUE(StepUntil([&] { return forced != nullptr; }));
+    EXPECT_EQ(pre, 1);
+    EXPECT_EQ(forced->width(), 5);
+    EXPECT_EQ(bxtest::TempDir::Read(CacheFile("t.png")), v2);
+    nm_->GetTexture(server_.url("/img"), "t.png", false, false, nullptr, [&](auto t) { hit = t; }, 2, 15);
+    EXPECT_EQ(hit, forced);
+    nm_->ClearTextureCache();
+    EXPECT_FALSE(engine::IsLive(forced.get()));
+    EXPECT_TRUE(engine::IsLive(first.get())) << "no longer in the cache, so not the cache's to destroy";
+}
+
+TEST_F(NetworkManagerTest, ResetStopsEverythingAndEmptiesTheQueue) {
+    bxtest::SilentListener silent;
+    Recorder a, b;
+    nm_->LuaPostBody(silent.base() + "/a", {'a'}, true, a.fn);
+    nm_->LuaPostBody(silent.base() + "/b", {'b'}, true, b.fn);
+    EXPECT_FALSE(nm_->transfersIdle());
+    nm_->Reset();
+    EXPECT_TRUE(nm_->transfersIdle());
+    engine_.RunFrames(5);
+    EXPECT_EQ(a.count() + b.count(), 0u);
+    server_.On("/c", Reply{200, "after"});
+    Recorder c;
+    nm_->LuaPostBody(server_.url("/c"), {'c'}, true, c.fn);
+    ASSERT_TRUE(StepUntil([&] { return c.count() == 1; }));
+    EXPECT_EQ(c.text(), "after") << "the queue runs again after a reset";
+}
