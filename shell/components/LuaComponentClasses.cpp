@@ -9,7 +9,9 @@
 #include "platform/engine/UI.h"
 #include "platform/lua/ClassBuilder.h"
 #include "shell/components/BxLuaSeldomComponent.h"
+#include "shell/components/LuaComponentTypes.h"
 #include "shell/components/LuaEngineObject.h"
+#include "shell/lua/BxLuaScriptMng.h"
 #include "shell/util/LuaUtil.h"
 
 namespace BxLuaComponentTypes {
@@ -171,6 +173,11 @@ void RegisterLuaUtil(lua::LuaState& s) {
 
 std::vector<lua::Registration> LuaClassRegistrations() {
     return {RegisterEngineClasses, RegisterComponentClasses, RegisterLuaUtil};
+}
+
+void InstallLuaComponents() {
+    RegisterLuaComponentTypes();
+    if (BxLuaScriptMng* host = BxLuaScriptMng::Instance()) host->AddBindings(LuaClassRegistrations());
 }
 
 }  // namespace BxLuaComponentTypes

@@ -18,4 +18,9 @@ namespace BxLuaComponentTypes {
 // For BxLuaScriptMng::AddBindings, before the host's set-up starts.
 std::vector<lua::Registration> LuaClassRegistrations();
 
+// What the boot calls once, before the first scene loads and before the Lua host's set-up
+// starts: the object-tree factories (RegisterLuaComponentTypes) and these classes added
+// to the host's bind list.
+void InstallLuaComponents();
+
 }  // namespace BxLuaComponentTypes
