@@ -147,6 +147,24 @@ bool LuaFunction::PrepareCall(int nargs, lua_State*& L, int& mark) const {
     return true;
 }
 
+// The call itself, in this file so that the per-frame road has no call layers of its own:
+// the handler and the function are below the nargs arguments.
+static inline bool RunPrepared(lua_State* L, int nargs, int nresults, int mark) {
+    int status = lua_pcall(L, nargs, nresults, -(nargs + 2));
+    if (status != LUA_OK) ReportCallError(L);
+    LuaState::From(L)->EndCall(mark);
+    return status == LUA_OK;
+}
+
+bool LuaFunction::InvokeNoArgs() const {
+    lua_State* L;
+    int mark;
+    if (!PrepareCall(0, L, mark)) return false;
+    bool ok = RunPrepared(L, 0, 0, mark);
+    lua_pop(L, 1);  // the handler
+    return ok;
+}
+
 bool LuaFunction::Call(std::span<const BX::ScriptValue> args, BX::ScriptValue* result) {
     lua_State* L;
     int mark;
@@ -154,7 +172,7 @@ bool LuaFunction::Call(std::span<const BX::ScriptValue> args, BX::ScriptValue* r
     if (!PrepareCall(nargs, L, mark)) return false;
     for (const auto& a : args) PushScriptValueInline(L, a);
     int nresults = result ? 1 : 0;
-    if (!CallWithHandler(L, -(nargs + 2), nargs, nresults, mark)) {
+    if (!RunPrepared(L, nargs, nresults, mark)) {
         lua_pop(L, 1);
         return false;
     }

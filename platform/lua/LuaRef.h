@@ -91,6 +91,9 @@ public:
     // the results: pop nresults + 1 values after a success and 1 after a failure. False,
     // with nothing pushed, when the state is gone or the stack cannot grow.
     bool PrepareCall(int nargs, lua_State*& L, int& mark) const;
+
+private:
+    bool InvokeNoArgs() const;  // Invoke() of the frame functions, in one call layer
 };
 
 }  // namespace lua

@@ -15,19 +15,6 @@ constexpr int kMaxValues = 1 << 16;
 const char* const kVector2 = "Vector2";
 const char* const kVector3 = "Vector3";
 
-// The message handler: the error text with a traceback of the failed call.
-int Traceback(lua_State* L) {
-    const char* msg = lua_tostring(L, 1);
-    if (!msg) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
-            msg = lua_tostring(L, -1);
-        else
-            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-    }
-    luaL_traceback(L, L, msg, 1);
-    return 1;
-}
-
 int VectorToString(lua_State* L) {
     lua_getfield(L, 1, "x");
     lua_getfield(L, 1, "y");
@@ -159,17 +146,30 @@ BX::ScriptValue ReadValue(lua_State* L, int idx, int depth, int& budget) {
 
 }  // namespace
 
-void PushTraceback(lua_State* L) { lua_pushcfunction(L, Traceback); }
+// The message handler: the error text with a traceback of the failed call.
+int TracebackHandler(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            msg = lua_tostring(L, -1);
+        else
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, msg, 1);
+    return 1;
+}
+
+void ReportCallError(lua_State* L) {
+    const char* msg = lua_tostring(L, -1);
+    std::string line("[Lua] ");
+    line.append(msg ? msg : "(error without a message)");
+    lua_pop(L, 1);
+    engine::Log::Error(line);
+}
 
 bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults, int borrowMark) {
     int status = lua_pcall(L, nargs, nresults, handler);
-    if (status != LUA_OK) {
-        const char* msg = lua_tostring(L, -1);
-        std::string line("[Lua] ");
-        line.append(msg ? msg : "(error without a message)");
-        lua_pop(L, 1);
-        engine::Log::Error(line);
-    }
+    if (status != LUA_OK) ReportCallError(L);
     LuaState::From(L)->EndCall(borrowMark);
     return status == LUA_OK;
 }

@@ -41,8 +41,13 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults, int borrowMark = -1);
 // The same with the traceback handler already pushed (PushTraceback) at index handler
 // (absolute, or relative to the top as the call starts: -(nargs + 2) when the function
 // was pushed right after it), the function above it; the handler stays on the stack.
-void PushTraceback(lua_State* L);
+// The message handler: the error text (or its __tostring) with a traceback.
+int TracebackHandler(lua_State* L);
+inline void PushTraceback(lua_State* L) { lua_pushcfunction(L, TracebackHandler); }
 bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults, int borrowMark);
+// Logs the error message on top ("[Lua] " + message with its traceback) and pops it:
+// what CallWithHandler does after a failed call.
+void ReportCallError(lua_State* L);
 
 // Compiles a chunk in text mode only (binary chunks are refused); a leading UTF-8
 // byte-order mark is skipped. Pushes the function or the error message; returns the
@@ -471,14 +476,18 @@ bool LuaTable::Set(std::string_view key, const T& value) const {
 
 template <class... A>
 bool LuaFunction::Invoke(const A&... args) const {
-    constexpr int kArgs = static_cast<int>(sizeof...(A));
-    lua_State* L;
-    int mark;
-    if (!PrepareCall(kArgs, L, mark)) return false;
-    (Stack<std::decay_t<const A>>::Push(L, args), ...);
-    bool ok = CallWithHandler(L, -(kArgs + 2), kArgs, 0, mark);
-    lua_pop(L, 1);  // the handler
-    return ok;
+    if constexpr (sizeof...(A) == 0) {
+        return InvokeNoArgs();
+    } else {
+        constexpr int kArgs = static_cast<int>(sizeof...(A));
+        lua_State* L;
+        int mark;
+        if (!PrepareCall(kArgs, L, mark)) return false;
+        (Stack<std::decay_t<const A>>::Push(L, args), ...);
+        bool ok = CallWithHandler(L, -(kArgs + 2), kArgs, 0, mark);
+        lua_pop(L, 1);  // the handler
+        return ok;
+    }
 }
 
 template <class R, class... A>

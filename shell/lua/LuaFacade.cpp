@@ -161,10 +161,28 @@ BX::ScriptValue LuaFacade::CallMethod(std::string_view method) { return CallMeth
 BX::ScriptValue LuaFacade::CallMethod(std::string_view method, std::span<const BX::ScriptValue> param) {
     const lua::LuaFunction* fn = GetLuaFunction(method);
     if (!fn) return {};
+    // PushCall's work in line: bridge calls come with every map drag and click.
+    int nargs = static_cast<int>(param.size());
     lua_State* L;
-    if (!PushCall(*fn, method, param, L)) return {};
+    int mark;
+    if (!fn->PrepareCall(nargs, L, mark)) {
+        LogFailure(method, fn->IsValid() ? "the Lua stack cannot take the arguments" : "the Lua state is closed");
+        return {};
+    }
+    for (const auto& v : param) lua::PushScriptValueInline(L, v);
+    int status = lua_pcall(L, nargs, 1, -(nargs + 2));
+    if (status != LUA_OK) lua::ReportCallError(L);  // the error inside the script, with its traceback
+    lua::LuaState::From(L)->EndCall(mark);
+    if (status != LUA_OK) {
+        lua_pop(L, 1);  // the handler
+        return {};
+    }
     BX::ScriptValue result;
-    if (lua_type(L, -1) != LUA_TNIL) result = lua::ReadScriptValue(L, -1);
+    switch (lua_type(L, -1)) {
+        case LUA_TNIL: break;
+        case LUA_TBOOLEAN: result = BX::ScriptValue(lua_toboolean(L, -1) != 0); break;
+        default: result = lua::ReadScriptValue(L, -1); break;
+    }
     lua_pop(L, 2);  // the result and the handler
     return result;
 }
