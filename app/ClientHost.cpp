@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/resources/ResourceManager.h"
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/Resources.h"
@@ -82,14 +82,9 @@ bool ClientHost::Boot() {
     // The application's built-in settings records, at their defaults.
     engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>());
     engine::Resources::Register("BXResourceData", std::make_shared<BX::Performance::BXResourceData>());
-    // Scripts come from the bundles, through the resource manager (scrambled twins first).
-    BxLuaScriptMng::SetScriptSource([](const std::string& path) -> std::optional<std::string> {
-        auto* resources = BX::ResourceManager::Instance();
-        auto bytes = resources ? resources->LoadEncryptBytes(path) : std::nullopt;
-        if (!bytes) return std::nullopt;
-        return std::string(bytes->begin(), bytes->end());
-    });
     varnelo::RegisterBootComponentTypes();
+    // The layer idle pooled objects move to.
+    engine::LayerMask::SetLayerName(8, "Hide");
     engine::UseSceneFolder(*engine_, (std::filesystem::path(o_.content) / "Scenes").string());
     return engine_->LoadScene(o_.scene);
 }
@@ -131,7 +126,10 @@ bool ClientHost::Run() {
     return mapFrame_ >= 0;
 }
 
-void ClientHost::Quit() { engine_->Quit(); }
+void ClientHost::Quit() {
+    engine_->Quit();
+    BxLuaScriptMng::DestroyInstance();  // after the last script call, before the engine goes
+}
 
 std::string ClientHost::StateName() {
     varnelo::GameMain* main = varnelo::GameMain::Instance();

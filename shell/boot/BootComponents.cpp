@@ -2,15 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/templates/TemplateComponents.h"
 #include "content/update/GameUpdateMgr.h"
 #include "platform/engine/ObjectTree.h"
 #include "shell/boot/GameMain.h"
-#include "shell/components/LuaComponentTypes.h"
+#include "shell/components/LuaComponentClasses.h"
 
 namespace varnelo {
 
 void RegisterBootComponentTypes() {
-    BxLuaComponentTypes::RegisterLuaComponentTypes();
+    BX::Template::RegisterComponentTypes();
+    BxLuaComponentTypes::InstallLuaComponents();
     engine::ComponentTypes::Register("GameMain", [](engine::SceneObject& o, const nlohmann::json&) {
         return o.AddComponent<GameMain>();
     });

@@ -155,7 +155,7 @@ engine::Routine GameMain::ClearDeviceMemory() {
     co_yield YieldHelper::GetWaitForSeconds(3);
     co_yield engine::UnloadUnusedAssets();
     co_yield YieldHelper::GetWaitForSeconds(3);
-    if (lua::LuaState* L = BxLuaScriptMng::Instance()->LuaSvr()) L->FullCollect();
+    if (lua::LuaState::MainExists()) lua::LuaState::Main()->FullCollect();
     co_yield YieldHelper::GetWaitForSeconds(3);
     engine::CollectGarbage();
 }

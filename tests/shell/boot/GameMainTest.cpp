@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "foundation/events/EventManager.h"
 #include "foundation/events/GameEventArgs.h"
 #include "foundation/events/TEventArgs.h"
+#include "foundation/script/ScriptFunction.h"
+#include "net/connection/SkynetClientManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Housekeeping.h"
@@ -19,6 +24,7 @@
 #include "shell/boot/GameFSM.h"
 #include "shell/boot/GameMain.h"
 #include "shell/lua/BxLuaScriptMng.h"
+#include "tests/net/LoopbackServer.h"
 
 using namespace varnelo;
 using varnelo::Constants::EventConstants;
@@ -323,3 +329,48 @@ TEST_F(BootTest, LowMemoryStepsAreSpacedAndTwoSignalsRunSideBySide) {
 }
 
 }  // namespace
+
+// A game-server message that arrived before a frame reaches the scripts' receive function
+// in that frame's pump, before the main script's "Update" of the same frame.
+TEST_F(BootTest, GameServerMessagesReachTheScriptsBeforeTheFramesUpdate) {
+    Boot();
+    ASSERT_EQ(RunToMap().back(), "Map");
+    bxtest::EchoServer echo;
+    auto updates = [this] {
+        auto calls = LuaCalls();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "Update"));
+    };
+    int connected = -99, updatesAtReceive = -1, frameAtReceive = -1;
+    auto onConnect = std::make_shared<BX::NativeScriptFunction>([&](std::span<const BX::ScriptValue>, BX::ScriptValue*) {
+        connected = 0;  // called on success only
+        return true;
+    });
+    auto onReceive = std::make_shared<BX::NativeScriptFunction>([&](std::span<const BX::ScriptValue>, BX::ScriptValue*) {
+        if (frameAtReceive < 0) {
+            updatesAtReceive = updates();
+            frameAtReceive = engine::Time::frameCount();
+        }
+        return true;
+    });
+    auto* net = BX::Network::SkynetClientManager::Instance();
+    net->CreateObject();
+    net->Connect("127.0.0.1", echo.Port(), onReceive, onConnect, BX::Network::MODE::TCP);
+    bxtest::Deadline deadline(5000);
+    while (connected == -99 && !deadline.Passed()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the kernel's connect, not game time
+        eng.Step(1.0f / 30);
+    }
+    ASSERT_EQ(connected, 0);
+
+    const uint8_t ping[] = {4, 0, 'p', 'i', 'n', 'g'};
+    net->Send(std::span<const uint8_t>(ping), sizeof ping);
+    std::map<int, int> updatesBeforeFrame;
+    while (frameAtReceive < 0 && !deadline.Passed()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the echo's round trip
+        updatesBeforeFrame[engine::Time::frameCount()] = updates();
+        eng.Step(1.0f / 30);
+    }
+    ASSERT_GE(frameAtReceive, 0) << "no echo";
+    EXPECT_EQ(updatesAtReceive, updatesBeforeFrame[frameAtReceive]);  // this frame's Update not yet run
+    net->Disconnect();
+}
