@@ -29,7 +29,7 @@ void PoolTemplate::Read(Root& r, const engine::SceneObject& o) {
 }
 
 void PoolTemplate::Snapshot(const engine::SceneObject& o) {
-    if (!snapshot_) snapshot_.emplace();
+    if (!snapshot_) snapshot_ = Root{};
     Read(*snapshot_, o);
 }
 
