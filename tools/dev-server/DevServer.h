@@ -287,7 +287,9 @@ private:
     //   /_control/clear     drop every fault
     //   /_control/mode?mode=normal|down|not-json|no-data|no-download|bad-cdn-list|null-member|empty-path
     //   /_control/force?url=URL&content=TEXT   (an empty url ends the forced update)
-    // and GET /_control/count?file=NAME: the requests for that file so far.
+    //   /_control/folder?path=FOLDER           (serve another bundle set from now on)
+    // and GET /_control/count?file=NAME[&host=I] (requests for the file so far),
+    // /_control/served?file=NAME (bodies sent whole), /_control/updates (update requests).
     void RouteControl(httplib::Server& server) {
         server.Post("/_control/fault", [this](const httplib::Request& req, httplib::Response& res) {
             auto kind = ParseFaultKind(req.get_param_value("kind"));
@@ -324,8 +326,19 @@ private:
             SetForce(req.get_param_value("url"), req.get_param_value("content"));
             res.set_content("ok", "text/plain");
         });
+        server.Post("/_control/folder", [this](const httplib::Request& req, httplib::Response& res) {
+            SetFolder(req.get_param_value("path"));
+            res.set_content("ok", "text/plain");
+        });
         server.Get("/_control/count", [this](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(std::to_string(Count(req.get_param_value("file"))), "text/plain");
+            int host = req.has_param("host") ? std::atoi(req.get_param_value("host").c_str()) : -1;
+            res.set_content(std::to_string(Count(req.get_param_value("file"), host)), "text/plain");
+        });
+        server.Get("/_control/served", [this](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(Served(req.get_param_value("file"))), "text/plain");
+        });
+        server.Get("/_control/updates", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::to_string(UpdateRequests()), "text/plain");
         });
     }
 

@@ -2,12 +2,14 @@
 // update server and CDN (tools/dev-server), each scenario in its own process. Earlier runs
 // of the application are child processes of the test (forked before they touch the
 // network), so every run starts with fresh singletons and only the device folders carry
-// over. After every scenario the manifest in force matches the files on the device.
+// over; the server runs in a process of its own too. After every scenario the manifest in
+// force matches the files on the device.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "content/update/GameUpdateMgr.h"
@@ -34,6 +36,94 @@ SetSpec Set(const std::string& version, const std::string& bChange = "b1", const
 
 const char* kFiles[] = {"a.bundle", "b.bundle", "c.bundle", "d.bundle", "e.csv"};
 
+// The local update server and CDN in a process of its own (forked before the test makes
+// any thread, so the runs forked later start clean), driven through its control requests.
+class ServerProcess {
+public:
+    explicit ServerProcess(bxdev::Options o) {
+        int ports[2], hold[2];
+        if (pipe(ports) != 0 || pipe(hold) != 0) return;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ports[0]);
+            close(hold[1]);
+            bxdev::DevServer server(o);
+            std::string line;
+            if (server.Start())
+                for (int p : server.ports()) line += std::to_string(p) + " ";
+            line += "\n";
+            if (write(ports[1], line.data(), line.size()) < 0) _exit(1);
+            close(ports[1]);
+            char c;
+            while (read(hold[0], &c, 1) > 0) {
+            }
+            server.Stop();
+            _exit(0);
+        }
+        close(ports[1]);
+        close(hold[0]);
+        hold_ = hold[1];
+        FILE* f = fdopen(ports[0], "r");
+        int p = 0;
+        while (fscanf(f, "%d", &p) == 1) ports_.push_back(p);
+        fclose(f);
+    }
+    ~ServerProcess() {
+        if (hold_ >= 0) close(hold_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool ok() const { return ports_.size() >= 2; }
+    std::string cdnBase(int host) const { return "http://127.0.0.1:" + std::to_string(ports_.at(host)); }
+    std::string updateUrl() const { return cdnBase(0) + "/update"; }
+
+    void SetFault(const std::string& file, const bxdev::Fault& f) {
+        static const char* kinds[] = {"", "status", "close", "stall", "wrong-bytes", "slow"};
+        Post("/_control/fault?file=" + file + "&kind=" + kinds[static_cast<int>(f.kind)] + "&status=" +
+             std::to_string(f.status) + "&host=" + std::to_string(f.host) + "&times=" + std::to_string(f.times) +
+             "&bps=" + std::to_string(f.bytesPerSecond));
+    }
+    void ClearFaults() { Post("/_control/clear"); }
+    void SetMode(const std::string& mode) { Post("/_control/mode?mode=" + mode); }
+    void SetForce(const std::string& url, const std::string& content) {
+        Post("/_control/force?url=" + Escape(url) + "&content=" + Escape(content));
+    }
+    void SetFolder(const std::string& folder) { Post("/_control/folder?path=" + Escape(folder)); }
+    int Count(const std::string& file, int host = -1) const {
+        return Get("/_control/count?file=" + file + "&host=" + std::to_string(host));
+    }
+    int Served(const std::string& file) const { return Get("/_control/served?file=" + file); }
+    int UpdateRequests() const { return Get("/_control/updates"); }
+
+private:
+    static std::string Escape(const std::string& s) {
+        std::string out;
+        char buf[4];
+        for (unsigned char c : s) {
+            if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+                out += static_cast<char>(c);
+            } else {
+                std::snprintf(buf, sizeof buf, "%%%02X", c);
+                out += buf;
+            }
+        }
+        return out;
+    }
+    void Post(const std::string& target) const {
+        httplib::Client c("127.0.0.1", ports_.at(0));
+        auto r = c.Post(target.c_str(), "", "text/plain");
+        EXPECT_TRUE(r && r->status == 200) << target;
+    }
+    int Get(const std::string& target) const {
+        httplib::Client c("127.0.0.1", ports_.at(0));
+        auto r = c.Get(target.c_str());
+        return r && r->status == 200 ? std::atoi(r->body.c_str()) : -1;
+    }
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    std::vector<int> ports_;
+};
+
 class HotUpdateE2ETest : public UpdateFixture {
 protected:
     void SetUp() override {
@@ -45,8 +135,8 @@ protected:
         bxdev::Options o;
         o.folder = cdn("2.0").string();
         o.cdnHosts = 2;
-        server_ = std::make_unique<bxdev::DevServer>(o);
-        ASSERT_TRUE(server_->Start());
+        server_ = std::make_unique<ServerProcess>(o);
+        ASSERT_TRUE(server_->ok());
     }
     void TearDown() override {
         server_.reset();
@@ -112,7 +202,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<bxdev::DevServer> server_;
+    std::unique_ptr<ServerProcess> server_;
     GameUpdateMgr* screen_ = nullptr;
     int event12_ = 0;
     int retries_ = 0;
@@ -220,7 +310,7 @@ TEST_F(HotUpdateE2ETest, ACorruptedFileOnTheCdnIsNeverInstalled) {
 
 TEST_F(HotUpdateE2ETest, UpdateServerDownOfflineUsesTheInstalledSet) {
     ASSERT_TRUE(FreshInstallRun());
-    server_->SetMode(bxdev::UpdateMode::Down);
+    server_->SetMode("down");
     int before = Fetches();
     Hook(false);
     ASSERT_TRUE(RunToFinish());
@@ -241,12 +331,12 @@ TEST_F(HotUpdateE2ETest, UpdateServerGoneOfflineUsesTheBuiltinSet) {
 }
 
 TEST_F(HotUpdateE2ETest, UpdateServerDownOnlineWaitsOnTheNetworkPrompt) {
-    server_->SetMode(bxdev::UpdateMode::Down);
+    server_->SetMode("down");
     Hook(true);
     ASSERT_TRUE(StepUntil([&] { return screen_->TipPanel->activeSelf(); }, 30000));
     EXPECT_EQ(screen_->TipContent->text(), "Getting update info failed. Please check out the connection.");
     EXPECT_EQ(server_->UpdateRequests(), 2);
-    server_->SetMode(bxdev::UpdateMode::Normal);
+    server_->SetMode("normal");
     ASSERT_TRUE(RunToFinish(1));
     EXPECT_EQ(BX::BundleManager::Instance()->bundleManifest->BundleVersion, "2.0");
     ExpectConsistent();
