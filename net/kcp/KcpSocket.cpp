@@ -1,6 +1,7 @@
 #include "net/kcp/KcpSocket.h"
 
 #include <chrono>
+#include <exception>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -338,7 +339,15 @@ void KcpSocket::Deliver() {
     mUnpackTool.PopMessages(allMessages);
     if (allMessages.Empty()) return;
     mDelivering = true;
-    ProcessRecv(allMessages);  // no lock held: the function may send, close or pump
+    // A receive function that throws must not leave the transport delivering for good
+    // or keep the pooled buffers: the failure is logged and the delivery ends normally.
+    try {
+        ProcessRecv(allMessages);  // no lock held: the function may send, close or pump
+    } catch (const std::exception& e) {
+        Debug::LogErrorFormat("[KcpSocket] the receive function failed: {0}", std::string(e.what()));
+    } catch (...) {
+        Debug::LogError("[KcpSocket] the receive function failed");
+    }
     UnpackTool::CleanupMessages(allMessages);
     mDelivering = false;
 }

@@ -1,6 +1,7 @@
 #include "net/tcp/TcpSocket.h"
 
 #include <chrono>
+#include <exception>
 #include <sys/socket.h>
 #include <vector>
 
@@ -165,7 +166,15 @@ void TcpSocket::Deliver() {
     mUnpackTool.PopMessages(allMessages);
     if (allMessages.Empty()) return;
     mDelivering = true;
-    ProcessRecv(allMessages);
+    // A receive function that throws must not leave the transport delivering for good
+    // or keep the pooled buffers: the failure is logged and the delivery ends normally.
+    try {
+        ProcessRecv(allMessages);
+    } catch (const std::exception& e) {
+        Debug::LogErrorFormat("[TcpSocket] the receive function failed: {0}", std::string(e.what()));
+    } catch (...) {
+        Debug::LogError("[TcpSocket] the receive function failed");
+    }
     UnpackTool::CleanupMessages(allMessages);
     mDelivering = false;
 }

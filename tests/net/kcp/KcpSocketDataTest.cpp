@@ -138,3 +138,32 @@ TEST(KcpSocketData, DeadLinkRuleCountsRisingWaitSendAbove120) {
 }
 
 }  // namespace
+
+namespace {
+
+// Breaks the "never throws" promise of script functions on its first call.
+struct ThrowsFirst : BX::ScriptFunction {
+    int calls = 0;
+    bool Call(std::span<const BX::ScriptValue>, BX::ScriptValue*) override {
+        if (++calls == 1) throw std::runtime_error("script broke");
+        return true;
+    }
+};
+
+TEST(KcpSocketData, AReceiveFunctionThatThrowsIsLoggedAndLaterMessagesStillArrive) {
+    engine::LogCapture log;
+    TestServer server;
+    server.echo = true;
+    Client c;
+    auto fn = std::make_shared<ThrowsFirst>();
+    c.recv = fn;
+    ASSERT_TRUE(Handshake(c, server));
+    c.kcp.KcpSend(Text("one"));
+    ASSERT_TRUE(PumpUntil(c, server, [&] { return fn->calls >= 1; }, 5));
+    c.kcp.KcpSend(Text("two"));
+    EXPECT_TRUE(PumpUntil(c, server, [&] { return fn->calls >= 2; }, 5)) << "the transport stopped delivering";
+    EXPECT_TRUE(log.ContainsFragment("[KcpSocket] the receive function failed: script broke"));
+    EXPECT_EQ(PoolActive(), 0);
+}
+
+}  // namespace

@@ -281,3 +281,33 @@ TEST(TcpSocketLifecycleTsanTest, FinalClosesAndImmediateReconnectsKeepReading) {
     }
     EXPECT_EQ(PoolActive(), 0);
 }
+
+namespace {
+
+// Breaks the "never throws" promise of script functions on its first call.
+struct ThrowsFirst : BX::ScriptFunction {
+    int calls = 0;
+    bool Call(std::span<const BX::ScriptValue>, BX::ScriptValue*) override {
+        if (++calls == 1) throw std::runtime_error("script broke");
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(TcpSocketReceiveTsanTest, AReceiveFunctionThatThrowsIsLoggedAndLaterMessagesStillArrive) {
+    engine::LogCapture log;
+    LoopbackServer server;
+    TcpHarness h;
+    auto fn = std::make_shared<ThrowsFirst>();
+    h.recv = fn;
+    int peer = h.ConnectTo(server);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(SendAllFd(peer, Frame("one")));
+    ASSERT_TRUE(h.PumpUntil([&] { return fn->calls >= 1; }));
+    ASSERT_TRUE(SendAllFd(peer, Frame("two")));
+    EXPECT_TRUE(h.PumpUntil([&] { return fn->calls >= 2; })) << "the transport stopped delivering";
+    EXPECT_TRUE(log.ContainsFragment("[TcpSocket] the receive function failed: script broke"));
+    EXPECT_EQ(PoolActive(), 0);
+    CloseFd(peer);
+}
