@@ -130,7 +130,9 @@ bool BxLuaBehaviourBase::DoFile(std::string_view file) {
         BX::Debug::LogErrorFormat("[BxLuaComponent] cannot run '{0}': no such script", file);
         return false;
     }
-    if (!main->DoString(*bytes, std::string("@") + std::string(file))) return false;
+    std::string chunk = "@";  // built by appending: GCC 12 sees a false overlap in "@" + text
+    chunk.append(file);
+    if (!main->DoString(*bytes, chunk)) return false;
     for (Message m : {AWAKE, LATE_UPDATE, FIXED_UPDATE, ON_DESTROY, ON_DISABLE, ON_ENABLE, START, UPDATE,
                       ON_COLLISION_ENTER, ON_COLLISION_ENTER_2D, ON_COLLISION_EXIT, ON_COLLISION_EXIT_2D,
                       ON_TRIGGER_ENTER, ON_TRIGGER_ENTER_2D, ON_TRIGGER_EXIT, ON_TRIGGER_EXIT_2D})
