@@ -10,6 +10,9 @@
 #include "foundation/extensions/BXSceneObjectExtension.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ObjectTree.h"
+
+#include <nlohmann/json.hpp>
 
 namespace varnelo {
 
@@ -56,17 +59,43 @@ GameUpdateMgr* GameUpdateMgr::CreatePanel(engine::SceneObject* uiRoot) {
 
 void GameUpdateMgr::BindByName() {
     engine::SceneObject* self = sceneObject();
-    if (!stateText) stateText = ChildComponent<engine::Text>(self, "StateText");
-    if (!progressBar) progressBar = ChildComponent<engine::Slider>(self, "ProgressBar");
-    if (!TipPanel) TipPanel = ChildObject(self, "TipPanel");
-    if (!TipContent) TipContent = ChildComponent<engine::Text>(self, "TipPanel/TipContent");
-    if (!TipButton) TipButton = ChildComponent<engine::Button>(self, "TipPanel/TipButton");
-    if (!TipButtonText) TipButtonText = ChildComponent<engine::Text>(self, "TipPanel/TipButton/TipButtonText");
-    if (!debugPanel) debugPanel = ChildObject(self, "DebugPanel");
-    if (!abServerInput) abServerInput = ChildComponent<engine::InputField>(self, "DebugPanel/ABServerInput");
-    if (!okButton) okButton = ChildComponent<engine::Button>(self, "DebugPanel/OkButton");
-    if (!cancelButton) cancelButton = ChildComponent<engine::Button>(self, "DebugPanel/CancelButton");
-    if (!alwaysCancelButton) alwaysCancelButton = ChildComponent<engine::Button>(self, "DebugPanel/AlwaysCancelButton");
+    auto path = [this](const char* field, const char* fallback) {
+        auto it = bindPaths.find(field);
+        return it != bindPaths.end() ? it->second : std::string(fallback);
+    };
+    auto text = [&](engine::Text*& f, const char* field, const char* fallback) {
+        if (!f) f = ChildComponent<engine::Text>(self, path(field, fallback).c_str());
+    };
+    auto button = [&](engine::Button*& f, const char* field, const char* fallback) {
+        if (!f) f = ChildComponent<engine::Button>(self, path(field, fallback).c_str());
+    };
+    auto object = [&](engine::SceneObject*& f, const char* field, const char* fallback) {
+        if (!f) f = ChildObject(self, path(field, fallback).c_str());
+    };
+    text(stateText, "stateText", "StateText");
+    if (!progressBar) progressBar = ChildComponent<engine::Slider>(self, path("progressBar", "ProgressBar").c_str());
+    object(TipPanel, "TipPanel", "TipPanel");
+    text(TipContent, "TipContent", "TipPanel/TipContent");
+    button(TipButton, "TipButton", "TipPanel/TipButton");
+    text(TipButtonText, "TipButtonText", "TipPanel/TipButton/TipButtonText");
+    object(debugPanel, "debugPanel", "DebugPanel");
+    if (!abServerInput)
+        abServerInput = ChildComponent<engine::InputField>(self, path("abServerInput", "DebugPanel/ABServerInput").c_str());
+    button(okButton, "okButton", "DebugPanel/OkButton");
+    button(cancelButton, "cancelButton", "DebugPanel/CancelButton");
+    button(alwaysCancelButton, "alwaysCancelButton", "DebugPanel/AlwaysCancelButton");
+}
+
+void GameUpdateMgr::RegisterComponentType() {
+    engine::ComponentTypes::Register("GameUpdateMgr", [](engine::SceneObject& o, const nlohmann::json& d) {
+        auto* c = o.AddComponent<GameUpdateMgr>();
+        static const char* const fields[] = {"stateText",  "progressBar", "TipPanel",     "TipContent",
+                                             "TipButtonText", "TipButton", "debugPanel", "abServerInput",
+                                             "okButton",   "cancelButton", "alwaysCancelButton"};
+        for (const char* f : fields)
+            if (auto it = d.find(f); it != d.end() && it->is_string()) c->bindPaths[f] = it->get<std::string>();
+        return c;
+    });
 }
 
 void GameUpdateMgr::Awake() {

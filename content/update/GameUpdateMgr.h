@@ -9,6 +9,7 @@
 // Its widgets are fields set by whoever builds the panel; fields left null are looked up
 // by child name at Awake (see CreatePanel for the names). Main thread only.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,13 @@ public:
     //   DebugPanel { ABServerInput (InputField), OkButton, CancelButton, AlwaysCancelButton }
     // and adds the screen to it last. Returns the screen.
     static GameUpdateMgr* CreatePanel(engine::SceneObject* uiRoot = nullptr);
+    // Registers the object-tree type "GameUpdateMgr" for scene files and templates:
+    //   {"type": "GameUpdateMgr", "stateText": "Some/Child", ...}
+    // where each widget field may name its child path (else the names of CreatePanel).
+    static void RegisterComponentType();
+
+    // Child paths by field name, read at Awake for the fields left null.
+    std::map<std::string, std::string> bindPaths;
 
     engine::Text* stateText = nullptr;
     engine::Slider* progressBar = nullptr;

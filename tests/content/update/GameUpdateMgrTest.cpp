@@ -10,6 +10,7 @@
 #include "foundation/events/GameEventArgs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ObjectTree.h"
 
 using varnelo::GameUpdateMgr;
 
@@ -179,4 +180,37 @@ TEST_F(GameUpdateMgrTest, NeverRaisedCallbacksStillShowTheirTexts) {
 TEST_F(GameUpdateMgrTest, DebugPanelShownUnlessAlwaysCancel) {
     screen->ShowDebugPanel();
     EXPECT_TRUE(screen->debugPanel->activeSelf());
+}
+
+TEST(GameUpdateMgrTree, BuiltFromATreeWithItsOwnChildNames) {
+    engine::Engine engine;
+    GameUpdateMgr::RegisterComponentType();
+    engine::SceneObject* root = engine::InstantiateTree(R"({"name": "UIRoot", "children": [
+        {"name": "UpdatePanel",
+         "components": [{"type": "GameUpdateMgr", "stateText": "Label", "TipPanel": "Prompt",
+                         "TipContent": "Prompt/Message", "TipButton": "Prompt/Go", "TipButtonText": "Prompt/Go/Caption"}],
+         "children": [
+           {"name": "Label", "components": [{"type": "Text"}]},
+           {"name": "ProgressBar", "components": [{"type": "Slider", "min": 0, "max": 100}]},
+           {"name": "Prompt", "children": [
+              {"name": "Message", "components": [{"type": "Text"}]},
+              {"name": "Go", "components": [{"type": "Button"}],
+               "children": [{"name": "Caption", "components": [{"type": "Text"}]}]}]}]}]})");
+    ASSERT_NE(root, nullptr);
+    engine::SceneObject* panel = engine.Find("UIRoot/UpdatePanel");
+    ASSERT_NE(panel, nullptr);
+    auto* screen = panel->GetComponent<GameUpdateMgr>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->stateText, nullptr);
+    EXPECT_EQ(screen->stateText->sceneObject()->name(), "Label");
+    ASSERT_NE(screen->progressBar, nullptr);
+    ASSERT_NE(screen->TipPanel, nullptr);
+    EXPECT_FALSE(screen->TipPanel->activeSelf());
+    EXPECT_EQ(screen->debugPanel, nullptr);  // none in this tree: fine
+    screen->OnUpdateError(2);
+    EXPECT_TRUE(screen->TipPanel->activeSelf());
+    EXPECT_EQ(screen->TipButtonText->text(), "Retry");
+    EXPECT_TRUE(screen->TipButton->Click());
+    EXPECT_FALSE(screen->TipPanel->activeSelf());
+    BX::BXGameUpdater::DestroyInstance();
 }
