@@ -25,7 +25,8 @@ void ClientView::Frame(const std::string& state) {
         const engine::Slider& bar = *screen->progressBar;
         float span = bar.maxValue() - bar.minValue();
         int percent = span > 0 ? static_cast<int>(std::lround(100 * (bar.value() - bar.minValue()) / span)) : 0;
-        if (percent != percent_) {
+        // One line per step of the 20-cell bar, not per percent.
+        if (percent / 5 != percent_ / 5 || (percent_ < 0 && percent >= 0)) {
             percent_ = percent;
             std::string cells(percent / 5, '#');
             cells.resize(20, '.');
