@@ -3,7 +3,8 @@
 // per CDN host. The first host also answers the update request. Header-only so that the
 // end-to-end tests run the very same server inside their own process.
 //
-//   bxdev::DevServer server({.folder = "out/Bundles", .cdnHosts = 2});
+//   bxdev::Options o;  o.folder = "out/Bundles";  o.cdnHosts = 2;
+//   bxdev::DevServer server(o);
 //   server.Start();                 // binds every port, serves on its own threads
 //   server.updateUrl();             // "http://127.0.0.1:<port>/update"
 //   server.SetFault("ui.bundle", {bxdev::FaultKind::Status, 404, /*host*/ 0});

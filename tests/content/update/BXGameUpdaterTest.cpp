@@ -79,7 +79,9 @@ TEST_F(BXGameUpdaterTest, ThePackChannelReplacesTheConfiguredOne) {
 TEST_F(BXGameUpdaterTest, TwoAttemptsOfFiveSecondsThenNetworkOnline) {
     BuildBuiltin(kBuiltin);
     bxtest::LocalHttpServer http;
-    http.On("/update", bxtest::Reply{.hang = true});
+    bxtest::Reply hang;
+    hang.hang = true;
+    http.On("/update", hang);
     handler_.autoContinue = false;
     Prepare(http.url("/update"))->BeginUpdate();
     float start = engine::Time::unscaledTime();

@@ -24,7 +24,10 @@ protected:
         BuildServer({"2.0", {{"a.bundle", {{"a.txt", std::string(3000, 'a')}}}, {"b.bundle", {{"b.txt", "bee"}}}},
                      {{"c.csv", "1,2,3"}}});
         fs::create_directories(staging());
-        server_ = std::make_unique<bxdev::DevServer>(bxdev::Options{.folder = cdn("2.0").string(), .cdnHosts = 2});
+        bxdev::Options o;
+        o.folder = cdn("2.0").string();
+        o.cdnHosts = 2;
+        server_ = std::make_unique<bxdev::DevServer>(o);
         ASSERT_TRUE(server_->Start());
         auto manifest = BundleManifest::CreateFromFile((cdn("2.0") / "BundleManifest.dat").string());
         ASSERT_NE(manifest, nullptr);

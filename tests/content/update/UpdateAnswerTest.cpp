@@ -17,7 +17,9 @@ UpdateAnswer Parse(const std::string& body) {
 bool Refused(const std::string& body) {
     std::string why;
     bool refused = !UpdateAnswer::Parse(body, &why).has_value();
-    if (refused) EXPECT_FALSE(why.empty());
+    if (refused) {
+        EXPECT_FALSE(why.empty());
+    }
     return refused;
 }
 
