@@ -8,6 +8,38 @@
 namespace BX {
 namespace {
 
+// Fixed-point text of v rounded half away from zero on its exact decimal value, as the
+// engine's number formatting does: "F1" of 2.25 is "2.3", where printf, rounding half to
+// even, gives "2.2". Forty more digits than asked show the exact tail of any double whose
+// tail decides the rounding.
+std::string Fixed(double v, int precision) {
+    if (precision < 0) precision = 0;
+    if (precision > 99) precision = 99;
+    int n = std::snprintf(nullptr, 0, "%.*f", precision + 40, v);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), "%.*f", precision + 40, v);
+    s.resize(static_cast<size_t>(n));
+    size_t dot = s.find('.');
+    size_t cut = dot + 1 + static_cast<size_t>(precision);  // first digit dropped
+    bool up = s[cut] >= '5';
+    s.resize(precision == 0 ? dot : cut);
+    if (!up) return s;
+    size_t i = s.size();
+    while (i-- > 0) {
+        char& c = s[i];
+        if (c == '.') continue;
+        if (c == '-') break;
+        if (c != '9') {
+            ++c;
+            return s;
+        }
+        c = '0';
+    }
+    // Every digit carried: one more leading digit, after the sign.
+    s.insert(s[0] == '-' ? 1 : 0, 1, '1');
+    return s;
+}
+
 std::string FormatNumberText(double v, char spec, int precision, bool isFloat) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
@@ -15,21 +47,19 @@ std::string FormatNumberText(double v, char spec, int precision, bool isFloat) {
     switch (spec) {
         case 'F':
         case 'f':
-            std::snprintf(buf, sizeof buf, "%.*f", precision < 0 ? 2 : precision, v);
-            return buf;
+            return Fixed(v, precision < 0 ? 2 : precision);
         case 'E':
         case 'e':
             std::snprintf(buf, sizeof buf, spec == 'E' ? "%.*E" : "%.*e", precision < 0 ? 6 : precision, v);
             return buf;
         case 'P':
         case 'p': {
-            std::snprintf(buf, sizeof buf, "%.*f", precision < 0 ? 2 : precision, v * 100.0);
-            return std::string(buf) + " %";
+            return Fixed(v * 100.0, precision < 0 ? 2 : precision) + " %";
         }
         case 'N':
         case 'n': {
-            std::snprintf(buf, sizeof buf, "%.*f", precision < 0 ? 2 : precision, v);
-            std::string_view s(buf);
+            const std::string fixed = Fixed(v, precision < 0 ? 2 : precision);
+            std::string_view s(fixed);
             size_t start = (s[0] == '-') ? 1 : 0;
             size_t dot = s.find('.');
             size_t end = dot == std::string_view::npos ? s.size() : dot;

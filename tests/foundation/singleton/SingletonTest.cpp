@@ -88,7 +88,7 @@ TEST(Debug, FormatWithTooFewArgumentsDoesNotThrow) {
     EXPECT_NO_THROW(BX::Debug::LogErrorFormat("{0} and {1}", 7));
     EXPECT_EQ(cap.Errors(), std::vector<std::string>{"7 and {1}"});
     BX::Debug::LogErrorFormat("{0,4}|{1:F1}|{{x}}", "ab", 2.25);
-    EXPECT_EQ(cap.Errors()[1], "  ab|2.2|{x}");
+    EXPECT_EQ(cap.Errors()[1], "  ab|2.3|{x}");  // half away from zero, as the engine formats
 }
 
 TEST(Debug, LinesFromOtherThreadsAreWrittenByTheMainThread) {
