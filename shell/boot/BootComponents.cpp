@@ -16,9 +16,7 @@ void RegisterBootComponentTypes() {
     engine::ComponentTypes::Register("GameMain", [](engine::SceneObject& o, const nlohmann::json&) {
         return o.AddComponent<GameMain>();
     });
-    engine::ComponentTypes::Register("GameUpdateMgr", [](engine::SceneObject& o, const nlohmann::json&) {
-        return o.AddComponent<GameUpdateMgr>();
-    });
+    GameUpdateMgr::RegisterComponentType();
 }
 
 }  // namespace varnelo
