@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "foundation/pools/ByteBufferPool.h"
 
 namespace bxtest {
 
@@ -167,6 +171,69 @@ public:
 
 private:
     std::chrono::steady_clock::time_point end_;
+};
+
+// Little-endian 32-bit words as bytes, and the word at a byte offset (0 past the end).
+inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> b(4 * words.size());  // sized once: growing by push_back trips GCC 12's -Wstringop-overread
+    size_t at = 0;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i) b[at++] = uint8_t(w >> (8 * i));
+    return b;
+}
+inline uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+    return b.size() < at + 4 ? 0 : b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+// Byte buffers lent out of the shared pool.
+inline int PoolActive() {
+    std::lock_guard<std::recursive_mutex> lock(BX::Pool::ByteBufferPool::poolLock);
+    return BX::Pool::ByteBufferPool::ActiveCount();
+}
+
+// A non-blocking UDP socket on 127.0.0.1 at the given port (0: any).
+class RawUdp {
+public:
+    explicit RawUdp(uint16_t port = 0) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        in.sin_port = htons(port);
+        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&in), sizeof(in)) == 0;
+        socklen_t len = sizeof(in);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &len);
+        port_ = ntohs(in.sin_port);
+    }
+    ~RawUdp() { ::close(fd_); }
+    RawUdp(const RawUdp&) = delete;
+    RawUdp& operator=(const RawUdp&) = delete;
+
+    bool Bound() const { return bound_; }
+    uint16_t Port() const { return port_; }
+    void SendTo(const std::vector<uint8_t>& b, uint16_t port) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    }
+    // One waiting datagram (and its source port), or false when none is waiting.
+    bool Receive(std::vector<uint8_t>& out, uint16_t& fromPort) const {
+        uint8_t buf[65536];
+        sockaddr_in from{};
+        socklen_t len = sizeof(from);
+        const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) return false;
+        out.assign(buf, buf + n);
+        fromPort = ntohs(from.sin_port);
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    bool bound_ = false;
 };
 
 }  // namespace bxtest

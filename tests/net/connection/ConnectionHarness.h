@@ -31,16 +31,11 @@ using Bytes = std::vector<uint8_t>;
 using BX::ScriptFunctionRef;
 using BX::ScriptValue;
 using BX::Network::SkynetClientManager;
+using bxtest::PoolActive;
+using bxtest::RawUdp;
+using bxtest::Word;
+using bxtest::Words;
 
-inline Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes b;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
-    return b;
-}
-inline uint32_t Word(const Bytes& b, size_t at) {
-    return b.size() < at + 4 ? 0 : b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
 // One game-server message: a 2-byte little-endian length, then the body.
 inline Bytes Frame(std::string_view body) {
     Bytes out{uint8_t(body.size()), uint8_t(body.size() >> 8)};
@@ -49,10 +44,6 @@ inline Bytes Frame(std::string_view body) {
 }
 inline const Bytes kSyn = {0, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 'w', 'o', 'r', 'l', 'd'};
 
-inline int PoolActive() {
-    std::lock_guard<std::recursive_mutex> lock(BX::Pool::ByteBufferPool::poolLock);
-    return BX::Pool::ByteBufferPool::ActiveCount();
-}
 
 // Threads of this process, from /proc.
 inline int ThreadCount() {
@@ -66,48 +57,6 @@ inline int ThreadCount() {
 }
 
 // A non-blocking UDP socket on 127.0.0.1 at the given port (0: any).
-class RawUdp {
-public:
-    explicit RawUdp(uint16_t port = 0) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in in{};
-        in.sin_family = AF_INET;
-        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        in.sin_port = htons(port);
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&in), sizeof(in)) == 0;
-        socklen_t len = sizeof(in);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &len);
-        port_ = ntohs(in.sin_port);
-    }
-    ~RawUdp() { ::close(fd_); }
-    RawUdp(const RawUdp&) = delete;
-    RawUdp& operator=(const RawUdp&) = delete;
-
-    bool Bound() const { return bound_; }
-    uint16_t Port() const { return port_; }
-    void SendTo(const Bytes& b, uint16_t port) const {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
-        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    }
-    bool Receive(Bytes& out, uint16_t& fromPort) const {
-        uint8_t buf[65536];
-        sockaddr_in from{};
-        socklen_t len = sizeof(from);
-        const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0) return false;
-        out.assign(buf, buf + n);
-        fromPort = ntohs(from.sin_port);
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    bool bound_ = false;
-};
 
 // The game server's KCP side: answers SYN and ACK (unless told not to), then exchanges
 // framed messages over our engine. Pumped by the test thread.

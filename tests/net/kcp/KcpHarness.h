@@ -36,17 +36,11 @@ using BX::Network::skynet::KCP_STATE;
 using BX::Network::skynet::KcpSocket;
 using BX::Network::skynet::MessageList;
 using BX::Network::skynet::ModuleState;
+using bxtest::PoolActive;
+using bxtest::RawUdp;
+using bxtest::Word;
+using bxtest::Words;
 
-inline Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes b(4 * words.size());  // sized once: growing by push_back trips GCC 12's -Wstringop-overread
-    size_t at = 0;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) b[at++] = uint8_t(w >> (8 * i));
-    return b;
-}
-inline uint32_t Word(const Bytes& b, size_t at) {
-    return b.size() < at + 4 ? 0 : b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
 inline Bytes Frame(const Bytes& body) {
     // Sized once and copied into: GCC 12 warns (-Warray-bounds) about a false overflow
     // when a two-byte vector is grown by insert in optimised builds.
@@ -59,46 +53,6 @@ inline Bytes Frame(const Bytes& body) {
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A UDP socket on 127.0.0.1 (any free port), non-blocking.
-class RawUdp {
-public:
-    RawUdp() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in in{};
-        in.sin_family = AF_INET;
-        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&in), sizeof(in));
-        socklen_t len = sizeof(in);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &len);
-        port_ = ntohs(in.sin_port);
-    }
-    ~RawUdp() { ::close(fd_); }
-    RawUdp(const RawUdp&) = delete;
-    RawUdp& operator=(const RawUdp&) = delete;
-
-    uint16_t Port() const { return port_; }
-    void SendTo(const Bytes& b, uint16_t port) const {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
-        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    }
-    // One waiting datagram (and its source port), or false when none is waiting.
-    bool Receive(Bytes& out, uint16_t& fromPort) const {
-        uint8_t buf[65536];
-        sockaddr_in from{};
-        socklen_t len = sizeof(from);
-        const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0) return false;
-        out.assign(buf, buf + n);
-        fromPort = ntohs(from.sin_port);
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
 
 // The game server's side of the handshake and the KCP link.
 class TestServer {
@@ -279,9 +233,5 @@ inline bool Handshake(Client& c, TestServer& s, Relay* relay = nullptr, int time
     return PumpUntil(c, s, [&] { return !c.results.empty(); }, relay ? 5 : 0, relay, 10000) && c.results.back() == 0;
 }
 
-inline int PoolActive() {
-    std::lock_guard<std::recursive_mutex> lock(BX::Pool::ByteBufferPool::poolLock);
-    return BX::Pool::ByteBufferPool::ActiveCount();
-}
 
 }  // namespace kcpharness

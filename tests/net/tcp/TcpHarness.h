@@ -19,11 +19,6 @@
 
 namespace bxtest {
 
-inline int PoolActive() {
-    std::lock_guard<std::recursive_mutex> lock(BX::Pool::ByteBufferPool::poolLock);
-    return BX::Pool::ByteBufferPool::ActiveCount();
-}
-
 inline std::vector<uint8_t> Frame(std::string_view body) {
     // Sized once and copied into: GCC 12 warns (-Warray-bounds) about a false overflow
     // when a two-byte vector is grown by insert in optimised builds.
