@@ -16,6 +16,7 @@
 #include "foundation/scheduling/BXCoroutineMgr.h"
 #include "foundation/timers/TimerManager.h"
 #include "platform/engine/AssetBundle.h"
+#include "tests/support/StubResourceLoader.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
 
@@ -24,33 +25,17 @@ namespace bxtest {
 constexpr int kHideLayer = 8;
 
 // Template assets by asset key; counts loads.
-class MemoryLoader final : public BX::Resource::IBXResourceLoader {
+class MemoryLoader final : public bxtest::StubResourceLoader {
 public:
     std::map<std::string, std::shared_ptr<engine::Asset>, std::less<>> assets;
     int loads = 0;
 
-    bool IsReady() const override { return true; }
     std::shared_ptr<engine::Asset> Load(std::string_view path, BX::Resource::AssetTypeTest type) override {
         ++loads;
         auto it = assets.find(path);
         return it != assets.end() && type(it->second.get()) ? it->second : nullptr;
     }
-    std::shared_ptr<std::vector<std::shared_ptr<engine::Asset>>> LoadAll(std::string_view,
-                                                                          BX::Resource::AssetTypeTest) override {
-        return nullptr;
-    }
-    void LoadAllInFolder(std::string_view, std::string_view, BX::Resource::AssetTypeTest,
-                         std::vector<std::shared_ptr<engine::Asset>>&, std::vector<std::string>&) override {}
-    std::shared_ptr<BX::Yield::WaitForAssetLoad> LoadAsync(const std::string&, BX::Resource::AssetTypeTest) override {
-        return nullptr;
-    }
-    std::shared_ptr<BX::Yield::WaitForAllAssetsLoad> LoadAllAsync(const std::string&,
-                                                                  BX::Resource::AssetTypeTest) override {
-        return nullptr;
-    }
     bool Exists(std::string_view path) const override { return assets.count(std::string(path)) != 0; }
-    void ForeachAllInFolder(std::string_view, std::string_view,
-                            const std::function<void(const std::string&)>&) override {}
 };
 
 // The boot component's tick: performance manager, scheduler, timers.

@@ -14,11 +14,12 @@
 
 #include "content/packed/Encryption.h"
 #include "content/resources/IBXResourceLoader.h"
+#include "tests/support/StubResourceLoader.h"
 #include "content/resources/ResourceManager.h"
 
 namespace testlua {
 
-class FixtureResourceLoader final : public BX::Resource::IBXResourceLoader {
+class FixtureResourceLoader final : public bxtest::StubResourceLoader {
 public:
     explicit FixtureResourceLoader(const std::filesystem::path& root) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -33,7 +34,6 @@ public:
     // Every key the resource manager loaded, in order.
     std::vector<std::string> loads;
 
-    bool IsReady() const override { return true; }
     std::shared_ptr<engine::Asset> Load(std::string_view path, BX::Resource::AssetTypeTest type) override {
         loads.emplace_back(path);
         auto it = files_.find(std::string(path));
@@ -47,21 +47,7 @@ public:
         auto asset = std::make_shared<engine::TextAsset>(it->second.filename().string(), std::move(bytes));
         return type(asset.get()) ? asset : nullptr;
     }
-    std::shared_ptr<std::vector<std::shared_ptr<engine::Asset>>> LoadAll(std::string_view,
-                                                                         BX::Resource::AssetTypeTest) override {
-        return nullptr;
-    }
-    void LoadAllInFolder(std::string_view, std::string_view, BX::Resource::AssetTypeTest,
-                         std::vector<std::shared_ptr<engine::Asset>>&, std::vector<std::string>&) override {}
-    std::shared_ptr<BX::Yield::WaitForAssetLoad> LoadAsync(const std::string&, BX::Resource::AssetTypeTest) override {
-        return nullptr;
-    }
-    std::shared_ptr<BX::Yield::WaitForAllAssetsLoad> LoadAllAsync(const std::string&,
-                                                                  BX::Resource::AssetTypeTest) override {
-        return nullptr;
-    }
     bool Exists(std::string_view path) const override { return files_.count(std::string(path)) != 0; }
-    void ForeachAllInFolder(std::string_view, std::string_view, const std::function<void(const std::string&)>&) override {}
 
 private:
     std::map<std::string, std::filesystem::path> files_;
