@@ -46,7 +46,9 @@ fuzz: deps
 	@set -e; for f in build-fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; echo "== $$f"; \
 	  n=$$(basename $$f); seeds=fuzz/corpus/$${n#fuzz_}; [ -d $$seeds ] || seeds=; \
 	  mkdir -p build-fuzz/corpus/$$n; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus/$$n $$seeds 2>&1 | tail -n 3; done
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ build-fuzz/corpus/$$n $$seeds \
+	    > build-fuzz/$$n.log 2>&1 || { tail -n 40 build-fuzz/$$n.log; echo "$$n failed: see build-fuzz/$$n.log"; exit 1; }; \
+	  tail -n 2 build-fuzz/$$n.log; done
 
 clean:
 	rm -rf build build-asan build-tsan build-release build-fuzz

@@ -1,9 +1,11 @@
 // Packed multi-file reader: any file content loads or is refused with a log, and every
-// entry of a loaded table reads back (plain or through its scrambled twin).
+// entry of a loaded table reads back (plain or through its scrambled twin). A repeated
+// name reads the first entry of that name.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "content/packed/VFS.h"
@@ -21,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto vfs = BX::Util::VFS::Load(path);
     if (vfs) {
         int64_t total = 0;
+        std::set<std::string> seen;
         for (const auto& name : vfs->GetNames()) {
+            if (!seen.insert(name).second) continue;
             auto bytes = vfs->Get(name);
             if (!bytes) __builtin_trap();
             total += static_cast<int64_t>(bytes->size());
