@@ -126,8 +126,14 @@ struct Reader {
 };
 
 std::vector<uint8_t> Frame(uint32_t length, std::string_view body) {
-    std::vector<uint8_t> out{uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once and copied into: GCC 12 warns (-Warray-bounds) about a false overflow
+    // when a four-byte vector is grown by insert in optimised builds.
+    std::vector<uint8_t> out(4 + body.size());
+    out[0] = uint8_t(length >> 24);
+    out[1] = uint8_t(length >> 16);
+    out[2] = uint8_t(length >> 8);
+    out[3] = uint8_t(length);
+    std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
 
