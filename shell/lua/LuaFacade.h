@@ -4,7 +4,7 @@
 // included, once bound), and calls that never pass an error to the caller.
 // Main thread only.
 //
-// Caching rules (piece-02 Overview, Part 4.103):
+// Caching rules:
 // - before Init found a state (unbound), a look-up returns nothing and caches nothing, so
 //   a name called during start-up still works once the bridge is bound;
 // - after binding, each name is looked up in the table once and kept for the run, hit or
