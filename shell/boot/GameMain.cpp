@@ -97,6 +97,9 @@ void GameMain::OnDestroy() {
     if (m_LowMemoryListener)
         if (engine::Engine* eng = engine::Engine::TryCurrent()) eng->RemoveLowMemoryListener(m_LowMemoryListener);
     m_LowMemoryListener = 0;
+    // Leave the current state first: the update state's event listener and the updater's
+    // handler must not outlive the states they point into.
+    if (m_StateMgr) m_StateMgr->Stop();
     m_StateMgr.reset();
     if (s_Instance.Get() == this) s_Instance = {};
 }

@@ -182,6 +182,17 @@ TEST_F(BootTest, CreationSetsTheEngineUpAndEntersSplash) {
     EXPECT_EQ(GameMain::Instance(), nullptr);  // not left pointing at a dead component
 }
 
+TEST_F(BootTest, DestroyedDuringTheUpdateStateItLeavesNothingPointingIntoItsStates) {
+    GameMain* main = Boot();
+    eng.RunFrames(2);
+    ASSERT_EQ(StateName(), "Update");
+    engine::Destroy(main->sceneObject());
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(BX::BXGameUpdater::Instance()->UpdateHandler, nullptr);
+    EXPECT_EQ(EventManager::Instance()->ListenerCount(EventConstants::FinishUpdateGame), 0u);
+    EventManager::Instance()->SendEvent(EventConstants::FinishUpdateGame, nullptr);  // reaches no freed state
+}
+
 TEST_F(BootTest, UpdateStateHooksTheUpdaterAndLeavesOnlyAfterTheEvent) {
     Boot();
     eng.Step(1.0f / 30);  // the splash routine waits one frame
