@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "content/bundles/BundleManager.h"
 #include "content/cache/ResourceCache.h"
 #include "content/csv/CSVConfig.h"
@@ -54,10 +55,12 @@ void BM_CacheHit(benchmark::State& state) {
     auto asset = std::make_shared<engine::TextAsset>("t", std::vector<uint8_t>{1});
     cache.AddResource("UI/Icons/gold.png", asset, true);
     std::shared_ptr<engine::TextAsset> out;
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         cache.GetResource("UI/Icons/gold.png", true, out);
         benchmark::DoNotOptimize(out);
     }
+    state.counters["allocs/op"] = double(bench::Allocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_CacheHit);
 
@@ -65,7 +68,9 @@ void BM_CacheMiss(benchmark::State& state) {
     engine::Engine eng;
     BX::Resource::ResourceCache cache;
     std::shared_ptr<engine::TextAsset> out;
+    const long long before = bench::Allocations();
     for (auto _ : state) benchmark::DoNotOptimize(cache.GetResource("UI/Icons/none.png", true, out));
+    state.counters["allocs/op"] = double(bench::Allocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_CacheMiss);
 
