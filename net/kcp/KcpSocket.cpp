@@ -57,8 +57,17 @@ void KcpSocket::Init(std::string domain, int port, ScriptFunctionRef recvCallbac
 }
 
 void KcpSocket::EnsureLoopThread() {
-    if (mThreadAlive.load() && runningReceive.load()) return;
+    {
+        // Decided under mWakeLock, where the thread decides to end: a thread that has not
+        // decided yet will see the current state and keep serving.
+        std::lock_guard<std::mutex> lock(mWakeLock);
+        if (mRecvThread.joinable() && !mThreadExiting && runningReceive.load()) return;
+    }
     if (mRecvThread.joinable()) mRecvThread.join();  // an ended (or ending) thread
+    {
+        std::lock_guard<std::mutex> lock(mWakeLock);
+        mThreadExiting = false;
+    }
     runningReceive.store(true);
     mThreadAlive.store(true);
     mRecvThread = std::thread([this] { ReceiveLoop(); });
@@ -132,6 +141,9 @@ bool KcpSocket::StartUdpSocket() {
         mState.store(ModuleState::NORMAL);
     }
     Wake();
+    // A final close (EXIT) ended the loop thread, and a reconnect need not pass through
+    // Init: the new link gets its engine timer and dead-link watch back.
+    EnsureLoopThread();
     return true;
 }
 
@@ -496,9 +508,16 @@ void KcpSocket::WaitForWake(int ms) {
 void KcpSocket::ReceiveLoop() {
     {
         android::ScopedThreadAttach attach;
-        while (runningReceive.load()) {
-            const ModuleState state = mState.load();
-            if (state == ModuleState::EXIT) break;
+        for (;;) {
+            ModuleState state;
+            {
+                std::lock_guard<std::mutex> lock(mWakeLock);
+                state = mState.load();
+                if (!runningReceive.load() || state == ModuleState::EXIT) {
+                    mThreadExiting = true;
+                    break;
+                }
+            }
             if (!IsRunning(state)) {
                 WaitForWake(kIdleWaitMs);
                 continue;

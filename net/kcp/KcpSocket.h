@@ -80,7 +80,8 @@ public:
     // autoCallDisConnect: a server reset of a live connection runs disconnectCallback.
     void Init(std::string domain, int port, ScriptFunctionRef recvCallback, std::function<void()> disconnectCallback,
               bool autoCallDisConnect);
-    // Starts the handshake; the result reaches callback (the latest one given).
+    // Starts the handshake (and the loop thread when none runs); the result reaches
+    // callback (the latest one given).
     void Connect(int timeoutMs, std::function<void(int)> callback);
     bool IsConnected() const;
 
@@ -189,6 +190,7 @@ private:
     std::mutex mWakeLock;  // leaf: pairs with the loop thread's wait
     std::condition_variable mWake;
     uint64_t mWakeSeq = 0;  // guarded by mWakeLock
+    bool mThreadExiting = false;  // guarded by mWakeLock: the loop thread has decided to end
 };
 
 }  // namespace BX::Network::skynet

@@ -100,4 +100,28 @@ TEST(KcpSocketTsanTest, TheLoopThreadIsAttachedWhileItRunsAndEndsOnExit) {
     EXPECT_EQ(PoolActive(), 0);
 }
 
+TEST(KcpSocketTsanTest, AReconnectAfterAFinalCloseRunsTheLoopThreadAgain) {
+    TestServer server;
+    Client c;
+    ASSERT_TRUE(Handshake(c, server));
+    c.kcp.SocketClose(true);
+    bxtest::Deadline wait(2000);
+    while (c.kcp.IsReceiveThreadRunning() && !wait.Passed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(c.kcp.IsReceiveThreadRunning());
+
+    // The manager's automatic reconnect calls Connect alone, without a new Init.
+    c.Connect();
+    ASSERT_TRUE(PumpUntil(c, server, [&] { return c.results.size() == 2; }));
+    EXPECT_EQ(c.results.back(), 0);
+    EXPECT_TRUE(c.kcp.IsReceiveThreadRunning()) << "the new link has no engine timer or dead-link watch";
+
+    // And again through Init, which may find the thread that saw EXIT still ending.
+    c.kcp.SocketClose(true);
+    c.Init(server.Port());
+    c.Connect();
+    ASSERT_TRUE(PumpUntil(c, server, [&] { return c.results.size() == 3; }));
+    EXPECT_EQ(c.results.back(), 0);
+    EXPECT_TRUE(c.kcp.IsReceiveThreadRunning());
+}
+
 }  // namespace
