@@ -30,6 +30,19 @@ void RemoveAll(std::string& s, std::string_view what) {
     for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
 }
 
+bool IsWebScheme(std::string_view url) {
+    auto startsWith = [&](std::string_view scheme) {
+        if (url.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != scheme[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 std::optional<UpdateAnswer> Refuse(std::string* why, std::string reason) {
     if (why) *why = std::move(reason);
     return std::nullopt;
@@ -92,8 +105,12 @@ std::optional<UpdateAnswer> UpdateAnswer::Parse(std::string_view body, std::stri
             a.cdnUrls.push_back(parts->base);
             a.relativePath = parts->rest;
         }
-        for (const auto& base : a.cdnUrls)
+        for (const auto& base : a.cdnUrls) {
             if (!Network::NetworkRequest::SplitHostBase(base)) return Refuse(why, "a CDN base has no host: " + base);
+            // The engine's request also reads file:// addresses: a base from the server
+            // must never point the downloads at the device's own files.
+            if (!IsWebScheme(base)) return Refuse(why, "a CDN base is not http or https: " + base);
+        }
     }
 
     std::string index;

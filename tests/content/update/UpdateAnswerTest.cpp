@@ -104,3 +104,12 @@ TEST(UpdateAnswerTest, MalformedAnswersAreRefused) {
     EXPECT_TRUE(Refused(R"({"data":{"download_url":"http://h/p","index_name":"a/b"}})"));
     EXPECT_TRUE(Refused(R"({"data":{"download_url":"http:///p"}})"));
 }
+
+// The engine's request reads local files too: no base may send the downloads there.
+TEST(UpdateAnswerTest, BasesOtherThanHttpAreRefused) {
+    EXPECT_TRUE(Refused(R"({"data":{"download_url":"http://h/p","cdn_list":["file://localhost"],"download_path":"etc"}})"));
+    EXPECT_TRUE(Refused(R"({"data":{"download_url":"http://h/p","cdn_list":["http://a:1","FILE://localhost"]}})"));
+    EXPECT_TRUE(Refused(R"({"data":{"download_url":"http://h/p","cdn_list":["ftp://a"]}})"));
+    EXPECT_TRUE(Refused(R"({"data":{"download_url":"httpx://h/p"}})"));
+    EXPECT_FALSE(Refused(R"({"data":{"download_url":"http://h/p","cdn_list":["HTTPS://a:1","http://b"]}})"));
+}
