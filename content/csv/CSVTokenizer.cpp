@@ -98,7 +98,11 @@ int CSVTokenizer::Tokenize(std::string_view text, int skipColumns, const LineHan
 }
 
 int32_t ToInt32(std::string_view t) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    // One optional sign: after a '+' no second sign may follow.
+    if (!t.empty() && t[0] == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t[0] == '-') return 0;
+    }
     if (t.empty() || t[0] == '+') return 0;
     int32_t v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -106,7 +110,10 @@ int32_t ToInt32(std::string_view t) {
 }
 
 float ToFloat(std::string_view t) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (!t.empty() && t[0] == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && (t[0] == '-' || t[0] == '+')) return 0.0f;
+    }
     float v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     return ec == std::errc() && p == t.data() + t.size() ? v : 0.0f;

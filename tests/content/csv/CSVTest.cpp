@@ -54,8 +54,16 @@ TEST(CSVConversions, Int32) {
         const char* token;
         int32_t value;
     } cases[] = {{"7", 7}, {"-7", -7}, {"+7", 7}, {"abc", 0}, {"1.5", 0}, {"", 0}, {"2147483648", 0},
-                 {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"++1", 0}};
+                 {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"++1", 0}, {"+-1", 0}, {"-+1", 0}, {"--1", 0}};
     for (const auto& c : cases) EXPECT_EQ(ToInt32(c.token), c.value) << c.token;
+}
+
+TEST(CSVConversions, FloatTakesOneSign) {
+    EXPECT_EQ(ToFloat("+1.5"), 1.5f);
+    EXPECT_EQ(ToFloat("-1.5"), -1.5f);
+    EXPECT_EQ(ToFloat("+-1.5"), 0.0f);
+    EXPECT_EQ(ToFloat("++1.5"), 0.0f);
+    EXPECT_EQ(ToFloat("-+1.5"), 0.0f);
 }
 
 TEST(CSVConfig, RowsCommentsAndMessages) {
