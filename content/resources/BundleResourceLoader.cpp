@@ -8,14 +8,38 @@ namespace BX::Resource {
 namespace {
 
 using Key = std::pair<std::string, AssetTypeTest>;
+// Never destroyed: a routine's frame may go after the statics at exit.
 std::map<Key, std::shared_ptr<Yield::WaitForAssetLoad>>& Tracker() {
-    static std::map<Key, std::shared_ptr<Yield::WaitForAssetLoad>> m;
-    return m;
+    static auto* m = new std::map<Key, std::shared_ptr<Yield::WaitForAssetLoad>>;
+    return *m;
 }
 std::map<Key, std::shared_ptr<Yield::WaitForAllAssetsLoad>>& TrackerAll() {
-    static std::map<Key, std::shared_ptr<Yield::WaitForAllAssetsLoad>> m;
-    return m;
+    static auto* m = new std::map<Key, std::shared_ptr<Yield::WaitForAllAssetsLoad>>;
+    return *m;
 }
+
+// Lists a load in its tracker for as long as its routine lives. A routine that is
+// stopped (its manager destroyed) leaves no wait object behind that would never turn
+// ready for the later requests of its key.
+template <class W>
+class Tracked {
+public:
+    Tracked(std::map<Key, std::shared_ptr<W>>& tracker, std::shared_ptr<W> w, AssetTypeTest type)
+        : tracker_(tracker), key_(w->Path, type), w_(std::move(w)) {
+        tracker_[key_] = w_;
+    }
+    ~Tracked() {
+        auto it = tracker_.find(key_);
+        if (it != tracker_.end() && it->second == w_) tracker_.erase(it);
+    }
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+
+private:
+    std::map<Key, std::shared_ptr<W>>& tracker_;
+    Key key_;
+    std::shared_ptr<W> w_;
+};
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -119,7 +143,7 @@ std::shared_ptr<Yield::WaitForAllAssetsLoad> BundleResourceLoader::LoadAllAsync(
 }
 
 engine::Routine BundleResourceLoader::LoadRoutine(std::shared_ptr<Yield::WaitForAssetLoad> w, AssetTypeTest type) {
-    Tracker()[{w->Path, type}] = w;
+    Tracked<Yield::WaitForAssetLoad> tracked(Tracker(), w, type);
     const std::string* name = BundleManager::Instance()->GetAssetBundleName(w->Path);
     if (name && !name->empty()) {
         auto bw = BundleManager::Instance()->GetAssetBundleAsync(*name);
@@ -133,12 +157,11 @@ engine::Routine BundleResourceLoader::LoadRoutine(std::shared_ptr<Yield::WaitFor
         }
     }
     w->Ready = true;
-    Tracker().erase({w->Path, type});
 }
 
 engine::Routine BundleResourceLoader::LoadAllRoutine(std::shared_ptr<Yield::WaitForAllAssetsLoad> w,
                                                      AssetTypeTest type) {
-    TrackerAll()[{w->Path, type}] = w;
+    Tracked<Yield::WaitForAllAssetsLoad> tracked(TrackerAll(), w, type);
     const std::string* name = BundleManager::Instance()->GetAssetBundleName(w->Path);
     if (name && !name->empty()) {
         auto bw = BundleManager::Instance()->GetAssetBundleAsync(*name);
@@ -155,7 +178,6 @@ engine::Routine BundleResourceLoader::LoadAllRoutine(std::shared_ptr<Yield::Wait
         }
     }
     w->Ready = true;
-    TrackerAll().erase({w->Path, type});
 }
 
 }  // namespace BX::Resource

@@ -197,6 +197,28 @@ TEST_F(ResourceManagerTest, AsyncLoadsShareOneLoaderAndHitsAreReadyAtOnce) {
     EXPECT_EQ(rm->cache().spriteStore().size(), 2u);
 }
 
+// A load whose routine is stopped (the routine manager destroyed mid-way) is no longer
+// shared: the next request for the key makes a load of its own, which ends.
+TEST_F(ResourceManagerTest, AStoppedAsyncLoadIsNotSharedAfterwards) {
+    auto* loader = BX::Resource::BundleResourceLoader::Instance();
+    auto stopped = loader->LoadAsync("assets/bxresources/ui/a.png", &BX::Resource::IsAssetOf<engine::Asset>);
+    auto stoppedAll = loader->LoadAllAsync("assets/bxresources/ui/a.png", &BX::Resource::IsAssetOf<engine::Asset>);
+    EXPECT_EQ(BX::Resource::BundleResourceLoader::InFlight(), 2u);
+    BX::CoroutineManager::DestroyInstance();
+    EXPECT_EQ(BX::Resource::BundleResourceLoader::InFlight(), 0u);
+    auto again = loader->LoadAsync("assets/bxresources/ui/a.png", &BX::Resource::IsAssetOf<engine::Asset>);
+    auto againAll = loader->LoadAllAsync("assets/bxresources/ui/a.png", &BX::Resource::IsAssetOf<engine::Asset>);
+    EXPECT_NE(again.get(), stopped.get());
+    EXPECT_NE(againAll.get(), stoppedAll.get());
+    eng.RunUntil([&] { return again->Ready && againAll->Ready; }, 10);
+    EXPECT_TRUE(again->Ready);
+    EXPECT_NE(again->Resource, nullptr);
+    ASSERT_NE(againAll->Resources, nullptr);
+    EXPECT_FALSE(againAll->Resources->empty());
+    EXPECT_FALSE(stopped->Ready);
+    EXPECT_EQ(BX::Resource::BundleResourceLoader::InFlight(), 0u);
+}
+
 TEST_F(ResourceManagerTest, ResourcePathIndexesFileNames) {
     auto* p = BX::BXResourcePath::Instance();
     p->LoadAssetPath("/ui/sub");
