@@ -122,7 +122,16 @@ void PushPointer(lua_State* L, const ClassInfo* cls, void* ptr) {
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, ptr);
     lua_remove(L, -2);
-    if (!cls->longLived) LuaState::From(L)->NoteBorrowed(ptr);
+    if (!cls->longLived) {
+        // The box itself is kept for the release: the cache has one entry per address, and
+        // an object of another class at the same address (a first member) takes it over.
+        LuaState* state = LuaState::From(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, state->borrowedBoxesRef());
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(state->BeginCall()) + 1);
+        lua_pop(L, 1);
+        state->NoteBorrowed(ptr);
+    }
 }
 
 void PushEngineObject(lua_State* L, const ClassInfo* cls, uint32_t slot, uint32_t generation) {
@@ -171,19 +180,30 @@ const ClassInfo* FindClass(lua_State* L, const std::type_info& type) { return Lu
 void ReleaseBorrowed(lua_State* L, std::vector<void*>& borrowed, size_t from) {
     if (borrowed.size() <= from) return;
     PushCache(L);
+    int cache = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LuaState::From(L)->borrowedBoxesRef());
+    int boxes = cache + 1;
     for (size_t i = from; i < borrowed.size(); ++i) {
         void* ptr = borrowed[i];
-        if (lua_rawgetp(L, -1, ptr) == LUA_TUSERDATA) {
+        auto key = static_cast<lua_Integer>(i) + 1;
+        if (lua_rawgeti(L, boxes, key) == LUA_TUSERDATA) {
             auto* box = static_cast<Box*>(lua_touserdata(L, -1));
             if (box->kind == BoxKind::Pointer && !box->cls->longLived) {
                 box->ptr = nullptr;
-                lua_pushnil(L);
-                lua_rawsetp(L, -3, ptr);
+                lua_rawgetp(L, cache, ptr);
+                bool cached = lua_rawequal(L, -1, -2);
+                lua_pop(L, 1);
+                if (cached) {
+                    lua_pushnil(L);
+                    lua_rawsetp(L, cache, ptr);
+                }
             }
         }
         lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawseti(L, boxes, key);
     }
-    lua_pop(L, 1);
+    lua_pop(L, 2);
     borrowed.resize(from);
 }
 

@@ -207,6 +207,8 @@ LuaState::LuaState() : life_(std::make_shared<StateLife>()) {
     lua_setfield(L_, -2, "__mode");
     lua_setmetatable(L_, -2);
     objectCacheRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_newtable(L_);
+    borrowedBoxesRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 
     life_->L = L_;
     if (!g_main) g_main = this;

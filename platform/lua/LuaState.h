@@ -95,6 +95,8 @@ public:
     Invoker* Keep(std::unique_ptr<Invoker> invoker);
     Property* Keep(std::unique_ptr<Property> property);
     int objectCacheRef() const { return objectCacheRef_; }
+    // The boxes of the borrowed objects, in the order of borrowed_ (index i + 1).
+    int borrowedBoxesRef() const { return borrowedBoxesRef_; }
 
 private:
     void ReleaseFrom(int mark);
@@ -104,6 +106,7 @@ private:
     std::vector<Loader> loaders_;
     std::vector<void*> borrowed_;
     int objectCacheRef_ = LUA_NOREF;
+    int borrowedBoxesRef_ = LUA_NOREF;
     std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>> classes_;
     std::vector<std::unique_ptr<OverloadSet>> overloads_;
     std::vector<std::unique_ptr<Invoker>> invokers_;

@@ -213,6 +213,30 @@ TEST_F(ClassBuilderTest, PlainObjectsPassedToACallAreReleasedWhenItReturns) {
     EXPECT_EQ(m.hits, 3) << "long-lived objects stay valid";
 }
 
+TEST_F(ClassBuilderTest, AnObjectSharingItsAddressWithItsFirstMemberIsStillReleased) {
+    struct Wrapper {
+        Counter counter{5};
+        int extra = 7;
+    };
+    lua::ClassBuilder<Wrapper>(s, "BX.Util.Wrapper")
+        .Property("counter", &Wrapper::counter)
+        .Property("extra", &Wrapper::extra);
+    Run(R"(
+        function keepBoth(w) keptWrapper = w; keptCounter = w.counter; return keptCounter.value end
+        function useWrapper() return keptWrapper.extra end
+        function useCounter() return keptCounter.value end
+    )");
+    Wrapper w;  // outlives the test's calls: a use after the call must raise, not read it
+    ASSERT_EQ(static_cast<void*>(&w), static_cast<void*>(&w.counter));
+    EXPECT_EQ(s.GetFunction("keepBoth").InvokeR<int>(&w), 5);
+    engine::LogCapture cap;
+    EXPECT_EQ(s.GetFunction("useWrapper").InvokeR<int>(), std::nullopt);
+    EXPECT_EQ(s.GetFunction("useCounter").InvokeR<int>(), std::nullopt);
+    EXPECT_EQ(cap.Errors().size(), 2u);
+    EXPECT_TRUE(cap.ContainsFragment("attempt to use a destroyed BX.Util.Wrapper object"));
+    EXPECT_TRUE(cap.ContainsFragment("attempt to use a destroyed BX.Util.Counter object"));
+}
+
 TEST_F(ClassBuilderTest, AnUnregisteredNativeTypeIsLoggedAndPassedAsNil) {
     struct Unknown {};
     Unknown u;
