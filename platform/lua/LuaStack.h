@@ -438,9 +438,10 @@ struct Stack<engine::Handle<T>> {
     static bool Get(lua_State* L, int idx, engine::Handle<T>& out) {
         T* p = nullptr;
         if (!Stack<T*>::Get(L, idx, p)) {
-            // A destroyed object reads as a null handle, not as a wrong kind.
+            // A destroyed object reads as a null handle, not as a wrong kind; a live object
+            // of another class is a wrong kind.
             Box* box = ToBox(L, idx);
-            if (!box || box->kind != BoxKind::Engine) return false;
+            if (!box || box->kind != BoxKind::Engine || BoxObject(*box)) return false;
             out = engine::Handle<T>();
             return true;
         }

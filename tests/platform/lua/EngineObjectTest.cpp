@@ -85,4 +85,20 @@ TEST_F(EngineObjectTest, ANewObjectInAReusedSlotGetsItsOwnUserdata) {
     }
 }
 
+TEST_F(EngineObjectTest, AHandleArgumentRefusesALiveObjectOfAnotherClass) {
+    struct Probe {};
+    lua::ClassBuilder<Probe>(s, "Game.Probe").Static("Steps", [](engine::Handle<Mover> m) { return m ? m->steps : -1; });
+    auto* go = engine::SceneObject::Create("Hero");
+    Mover* m = go->AddComponent<Mover>();
+    m->steps = 3;
+    s.Set("hero", go);
+    s.Set("mover", m);
+    ASSERT_TRUE(s.DoString("assert(Game.Probe.Steps(mover) == 3 and Game.Probe.Steps(nil) == -1)"));
+    ASSERT_TRUE(s.DoString("ok, err = pcall(Game.Probe.Steps, hero)"));
+    EXPECT_EQ(s.GetAs<bool>("ok"), false) << "a scene object is no Game.Mover";
+    EXPECT_NE(s.GetAs<std::string>("err").value_or("").find("bad argument #1 to 'Game.Probe.Steps'"), std::string::npos);
+    engine::DestroyImmediate(go);
+    ASSERT_TRUE(s.DoString("assert(Game.Probe.Steps(mover) == -1)")) << "a destroyed object reads as a null handle";
+}
+
 }  // namespace
