@@ -14,6 +14,7 @@ bool BXDownloadHandler::OpenStream(const std::string& savePath, bool /*resume*/,
     m_receiveLength = 0;
     m_totalLength = 0;
     writeErrno_ = 0;
+    exceeded_ = false;
     m_FileStream = std::fopen(savePath.c_str(), "wb");
     if (!m_FileStream) {
         if (error) *error = std::strerror(errno);
@@ -44,6 +45,10 @@ bool BXDownloadHandler::CloseStream(std::string* error) {
 bool BXDownloadHandler::ReceiveData(const uint8_t* data, int dataLength) {
     if (!data || dataLength <= 0) return false;
     if (!m_FileStream || writeErrno_) return false;
+    if (maxLength >= 0 && dataLength > maxLength - m_receiveLength) {
+        exceeded_ = true;
+        return false;
+    }
     size_t n = static_cast<size_t>(dataLength);
     if (std::fwrite(data, 1, n, m_FileStream) != n) {
         writeErrno_ = errno ? errno : EIO;

@@ -33,12 +33,20 @@ public:
     int64_t receiveLength() const { return m_receiveLength; }
     int64_t totalLength() const { return m_totalLength; }
 
+    // The most bytes the file may take (the record's size); a body that would go past it
+    // stops the transfer, and nothing of it beyond the limit reaches the file. Negative:
+    // no limit. Kept across OpenStream.
+    int64_t maxLength = -1;
+    // True once a chunk would have gone past maxLength; cleared by OpenStream.
+    bool exceededMaxLength() const { return exceeded_; }
+
 private:
     std::FILE* m_FileStream = nullptr;
     // 64-bit: bundles over 2 GiB count right.
     int64_t m_receiveLength = 0;
     int64_t m_totalLength = 0;
     int writeErrno_ = 0;
+    bool exceeded_ = false;
 };
 
 }  // namespace BX::Util

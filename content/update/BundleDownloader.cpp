@@ -108,6 +108,9 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
 
     std::fill(s_DownloadBuffer.begin(), s_DownloadBuffer.end(), uint8_t{0});
     auto handler = std::make_shared<Util::BXDownloadHandler>(std::span<uint8_t>(s_DownloadBuffer));
+    // A body longer than the record can never pass its check: it is not written past
+    // the record's size (a wrong or endless answer must not fill the device).
+    handler->maxLength = std::max<int64_t>(0, bundleData->FileSize);
     if (!handler->OpenStream(target, false)) {
         m_Error = ErrorCode::CreateFile;
         co_return;
@@ -134,13 +137,18 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
 
     ErrorCode result;
     std::string why;
+    const bool tooLong = handler->exceededMaxLength();
     if (!handler->CloseStream(&why)) {
         Debug::LogErrorFormat("[BundleDownloader] BXDownloadHandler Save Download File Error: {0}, Message: {1}.",
                               bundleData->Name, why);
         result = ErrorCode::WriteFile;
-    } else if (m_Request->isHttpError()) {
+    } else if (m_Request->isHttpError() || (tooLong && m_Request->responseCode() >= 400)) {
+        // An error page longer than the file is still the CDN's error.
         Debug::LogErrorFormat("[BundleDownloader] CDN Error: {0}, Code: {1}.", url, m_Request->responseCode());
         result = ErrorCode::CDNError;
+    } else if (tooLong) {
+        Debug::LogErrorFormat("[BundleDownloader] Downloaded File CRC Mismatch: {0}.", bundleData->Name);
+        result = ErrorCode::CRCMismatch;
     } else if (m_Request->isDone() && !m_Request->isNetworkError() && m_Request->error().empty()) {
         co_yield Yield::YieldHelper::GetWaitForSeconds(0.1f);
         bundleData->Location = BundleLocation::Download;

@@ -139,6 +139,23 @@ TEST_F(BundleDownloaderTest, HashMismatchPausesAndRefetchesFromTheStart) {
     EXPECT_EQ(server_->Count("a.bundle", 0), 2);
 }
 
+// A body longer than the record is cut at the record's size: an error page that is too
+// long still moves to the next base, and a file that is too long pauses as a mismatch.
+TEST_F(BundleDownloaderTest, BodyLongerThanTheRecordIsNeverWrittenPastItsSize) {
+    ASSERT_GT(records_[0]->FileSize, 100);
+    records_[0]->FileSize = 4;  // the 404 text and the file are both longer
+    server_->SetFault("a.bundle", {bxdev::FaultKind::Status, 404, 0});
+    engine::LogCapture log;
+    Start({records_[0]});
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+    EXPECT_TRUE(log.ContainsFragment("FallBack to Next CDN:"));
+    EXPECT_EQ(server_->Count("a.bundle", 1), 1);
+    EXPECT_EQ(d->Error(), Error::CRCMismatch);
+    EXPECT_TRUE(log.Contains("[BundleDownloader] Downloaded File CRC Mismatch: a.bundle."));
+    EXPECT_LE(fs::file_size(staging() / "a.bundle"), 4u);
+    EXPECT_EQ(d->DownloadedSize(), 0);
+}
+
 TEST_F(BundleDownloaderTest, ConnectionClosedMidBodyIsANetworkError) {
     server_->SetFault("a.bundle", {bxdev::FaultKind::CloseMidBody, 0, -1, 1});
     Start(records_);
