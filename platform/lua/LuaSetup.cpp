@@ -9,6 +9,22 @@
 #include "platform/lua/NativeModules.h"
 
 namespace lua {
+namespace {
+
+// The host's callbacks run like the registrations: what one throws is logged, and the
+// set-up goes on (an exception out of a step would end the routine that drives it).
+template <class F>
+void RunGuarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[Lua] the set-up's ") + what + " failed: " + e.what());
+    } catch (...) {
+        engine::Log::Error(std::string("[Lua] the set-up's ") + what + " failed");
+    }
+}
+
+}  // namespace
 
 LuaSetup::LuaSetup(LuaState& state, SetupConfig config)
     : state_(state), life_(state.life()), config_(std::move(config)) {
@@ -42,7 +58,7 @@ bool LuaSetup::Step() {
                 engine::Log::Error("[Lua] a class registration failed");
             }
         }
-        if (config_.progress) config_.progress(Progress());
+        if (config_.progress) RunGuarded("progress callback", [&] { config_.progress(Progress()); });
         return false;
     }
     Finish();
@@ -53,14 +69,14 @@ void LuaSetup::Finish() {
     lua_State* L = state_.L();
     if (L && (config_.options & kSetupNativeModules)) {
         if (config_.openNativeModules)
-            config_.openNativeModules(L);
+            RunGuarded("native module opener", [&] { config_.openNativeModules(L); });
         else
             RegisterNativeModules(L);
         lua_settop(L, 0);
     }
     done_ = true;
-    if (config_.progress) config_.progress(100);
-    if (config_.completed) config_.completed();
+    if (config_.progress) RunGuarded("progress callback", [&] { config_.progress(100); });
+    if (config_.completed) RunGuarded("completion callback", [&] { config_.completed(); });
 }
 
 namespace {

@@ -90,6 +90,22 @@ TEST(LuaSetupTest, AFailingRegistrationIsLoggedAndTheRestGoOn) {
     EXPECT_TRUE(cap.ContainsFragment("bad class"));
 }
 
+TEST(LuaSetupTest, AThrowingProgressCallbackIsLoggedAndTheSetUpStillCompletes) {
+    lua::LuaState s;
+    Recorder r;
+    auto config = Config(r, 3, lua::kSetupNativeModules, 1);
+    config.progress = [](int) { throw std::runtime_error("progress bar gone"); };
+    engine::LogCapture cap;
+    lua::LuaSetup setup(s, std::move(config));
+    bool done = false;
+    for (int step = 0; step < 10 && !done; ++step) EXPECT_NO_THROW(done = setup.Step()) << step;
+    EXPECT_TRUE(done);
+    EXPECT_EQ(r.registered, 3);
+    EXPECT_EQ(r.completed, 1);
+    EXPECT_TRUE(s.GetFunction("package.preload.cjson"));
+    EXPECT_TRUE(cap.ContainsFragment("progress bar gone"));
+}
+
 struct Host : engine::Component {};
 
 TEST(LuaSetupTest, RunsOverTheEnginesFrames) {
