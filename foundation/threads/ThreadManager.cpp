@@ -37,7 +37,9 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(std::move(action));
-            if (idle_ == 0 && threads_.size() < static_cast<size_t>(maxThreads)) {
+            // A worker told to wake still counts as idle until it takes its action, so
+            // compare the queue with the idle workers: each takes one action.
+            if (queue_.size() > static_cast<size_t>(idle_) && threads_.size() < static_cast<size_t>(maxThreads)) {
                 threads_.emplace_back([this] { Work(); });
             }
         }

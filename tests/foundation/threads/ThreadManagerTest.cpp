@@ -199,3 +199,34 @@ TEST_F(ThreadManagerTsanTest, NullActionsAreRefusedWithALog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThreadManagerTsanTest, TwoActionsHandedToAnIdleWorkerRunAtOnce) {
+    // One worker that has finished its action and parked.
+    std::atomic<bool> warm{false};
+    tm->RunAsync([&] { warm = true; });
+    ASSERT_TRUE(WaitUntil([&] { return warm.load() && tm->RunningCount() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach its wait
+
+    // Two actions that each hold a slot must run side by side: the first waits for the second.
+    std::mutex m;
+    std::condition_variable cv;
+    bool secondStarted = false;
+    std::atomic<bool> firstSawSecond{false};
+    tm->RunAsync([&] {
+        std::unique_lock<std::mutex> lock(m);
+        firstSawSecond = cv.wait_for(lock, std::chrono::seconds(2), [&] { return secondStarted; });
+    });
+    tm->RunAsync([&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            secondStarted = true;
+        }
+        cv.notify_all();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return tm->RunningCount() == 0; }));
+    EXPECT_TRUE(firstSawSecond.load());
+}
+
+}  // namespace
