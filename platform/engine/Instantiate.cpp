@@ -29,9 +29,12 @@ void WarnOnce(const std::type_index& type, const std::string& object) {
                  "') cannot be copied; left out");
 }
 
-// Copies one object (inactive for now) and its children under `parent`.
-SceneObject* CopyTree(const SceneObject& original, Transform* parent, bool root) {
+// Copies one object (inactive for now) and its children under `parent`. `rootCopy` is
+// the copy of the tree's root: placed under its original (or under one of its
+// descendants) it is a child there, and is never copied into itself.
+SceneObject* CopyTree(const SceneObject& original, Transform* parent, bool root, const SceneObject* rootCopy = nullptr) {
     SceneObject* copy = SceneObject::Create(original.name(), parent ? parent->sceneObject() : nullptr);
+    if (root) rootCopy = copy;
     if (root) copy->SetActive(false);
     copy->SetTag(original.tag());
     copy->SetLayer(original.layer());
@@ -51,7 +54,8 @@ SceneObject* CopyTree(const SceneObject& original, Transform* parent, bool root)
         if (Component* made = it->second(*component, *copy)) made->SetEnabled(component->enabled());
     }
     for (const Transform* child : from.children())
-        if (!child->sceneObject()->destroying()) CopyTree(*child->sceneObject(), &copy->transform(), false);
+        if (child->sceneObject() != rootCopy && !child->sceneObject()->destroying())
+            CopyTree(*child->sceneObject(), &copy->transform(), false, rootCopy);
     return copy;
 }
 

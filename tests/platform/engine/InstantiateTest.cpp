@@ -69,3 +69,25 @@ TEST(InstantiateTest, CopiesTheTreeAndRegisteredComponents) {
     Instantiate(*original);
     EXPECT_EQ(log.Warnings().size(), 1u);
 }
+
+TEST(InstantiateTest, ACopyPlacedUnderItsOwnOriginalCopiesTheTreeAsItWas) {
+    Engine e;
+    SceneObject* original = SceneObject::Create("Node");
+    SceneObject* leaf = SceneObject::Create("Leaf", original);
+    SceneObject* copy = Instantiate(*original, &original->transform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->transform().parent(), &original->transform());
+    ASSERT_EQ(original->transform().childCount(), 2u);
+    ASSERT_EQ(copy->transform().childCount(), 1u) << "the copy holds the leaf only, not a copy of itself";
+    EXPECT_EQ(copy->transform().GetChild(0)->sceneObject()->name(), "Leaf");
+    EXPECT_EQ(copy->transform().GetChild(0)->childCount(), 0u);
+
+    // Under one of its own descendants: the copy holds the tree as it was before the call.
+    SceneObject* deep = Instantiate(*original, &leaf->transform());
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->transform().parent(), &leaf->transform());
+    ASSERT_EQ(deep->transform().childCount(), 2u);  // Leaf and Node(Clone)
+    Transform* leafCopy = deep->transform().Find("Leaf");
+    ASSERT_NE(leafCopy, nullptr);
+    EXPECT_EQ(leafCopy->childCount(), 0u);
+}
