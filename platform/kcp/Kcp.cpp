@@ -157,9 +157,11 @@ struct Kcp::State {
             rxSrtt = rtt;
             rxRttval = rtt / 2;
         } else {
-            int32_t delta = std::abs(rtt - rxSrtt);
-            rxRttval = (3 * rxRttval + delta) / 4;
-            rxSrtt = std::max((7 * rxSrtt + rtt) / 8, 1);
+            // In 64 bits: a sample may be as large as 2^31 - 1 ms (the peer echoes any ts),
+            // and 3 or 7 times such a value does not fit 32.
+            const int64_t delta = std::abs(static_cast<int64_t>(rtt) - rxSrtt);
+            rxRttval = static_cast<int32_t>((3 * static_cast<int64_t>(rxRttval) + delta) / 4);
+            rxSrtt = static_cast<int32_t>(std::max<int64_t>((7 * static_cast<int64_t>(rxSrtt) + rtt) / 8, 1));
         }
         const int64_t rto = static_cast<int64_t>(rxSrtt) + std::max<int64_t>(interval, 4 * static_cast<int64_t>(rxRttval));
         rxRto = static_cast<uint32_t>(std::clamp<int64_t>(rto, rxMinRto, kRtoMax));

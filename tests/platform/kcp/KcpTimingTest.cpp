@@ -124,6 +124,20 @@ TEST(KcpTiming, LaterSamplesAreSmoothed) {
     EXPECT_EQ(times[0] - sent, 293u);  // 93 + 4 * 50
 }
 
+TEST(KcpTiming, HugeSamplesKeepTheRtoAtItsMaximum) {
+    // A peer's ACKs echoing a ts close to 2^31 ms in the past: the estimate must not
+    // overflow into a tiny RTO that floods the link with resends.
+    Rig r(2100000000u);
+    r.k.NoDelay(0, 10, 0, 1);
+    r.Start();
+    r.AckFromPeer(9, 1);  // nothing in flight with sn 9: only the RTT sample counts
+    r.AckFromPeer(9, 1);
+    r.Send("a");
+    r.k.Flush();
+    ASSERT_EQ(r.cap.Pushes().size(), 1u);
+    EXPECT_TRUE(r.SendTimesOf(0, 2000).empty()) << "rto is 60000: no resend within 2 s";
+}
+
 TEST(KcpTiming, MinimumRtoIs30WithNoDelayAnd100Without) {
     for (int nodelay : {0, 1}) {
         SCOPED_TRACE(nodelay);
