@@ -343,6 +343,7 @@ size_t Engine::liveRoutineCount() const {
 
 void Engine::DestroyNow(SceneObject* o) {
     if (!o || o->destroying_) return;
+    Handle<SceneObject> self(o);
     // Mark the whole subtree first, so hooks see it as going away.
     std::vector<SceneObject*> subtree{o};
     for (size_t i = 0; i < subtree.size(); ++i)
@@ -358,12 +359,14 @@ void Engine::DestroyNow(SceneObject* o) {
             Guarded("Exception in OnDisable", [&] { c->OnDisable(); });
         }
     for (auto& h : comps)
-        if (Component* c = h.Get()) {
+        if (Component* c = h.Get(); c && !c->destroying_) {  // one OnDestroy per component
             c->destroying_ = true;
             StopAll(c);
             if (c->awoken_) Guarded("Exception in OnDestroy", [&] { c->OnDestroy(); });
         }
     componentsDirty_ = true;
+    // A hook may have destroyed an ancestor at once, and this object with it.
+    if (!self) return;
     delete o;  // children and components go with it
 }
 

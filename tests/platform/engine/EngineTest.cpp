@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,3 +330,34 @@ TEST(EngineLog, CapturesFromSeveralThreads) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(cap.Warnings().size(), 400u);
 }
+
+namespace {
+
+struct DestroysOnDestroy : Component {
+    SceneObject* target = nullptr;
+    int* count = nullptr;
+    void OnDestroy() override {
+        ++*count;
+        if (target) DestroyImmediate(target);
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineFixture, AnOnDestroyThatDestroysAnAncestorAtOnceFreesEachObjectOnce) {
+    Engine eng;
+    auto* root = SceneObject::Create("Root");
+    auto* child = SceneObject::Create("Child", root);
+    int count = 0;
+    auto* c = child->AddComponent<DestroysOnDestroy>();
+    c->count = &count;
+    c->target = root;  // "the last child is gone: the container goes too"
+    Handle<SceneObject> hr(root), hc(child);
+    DestroyImmediate(child);
+    EXPECT_EQ(count, 1) << "OnDestroy runs once";
+    EXPECT_EQ(hr, nullptr);
+    EXPECT_EQ(hc, nullptr);
+    EXPECT_TRUE(eng.RootObjects().empty());
+    eng.Step(0.1f);
+}
+
