@@ -207,7 +207,13 @@ LuaState::LuaState() : life_(std::make_shared<StateLife>()) {
     lua_setfield(L_, -2, "__mode");
     lua_setmetatable(L_, -2);
     objectCacheRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    // Weak too: a borrowed box the scripts dropped is collected as before (nothing can
+    // use it any more, so there is nothing to release).
     lua_newtable(L_);
+    lua_createtable(L_, 0, 1);
+    lua_pushliteral(L_, "v");
+    lua_setfield(L_, -2, "__mode");
+    lua_setmetatable(L_, -2);
     borrowedBoxesRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 
     life_->L = L_;
