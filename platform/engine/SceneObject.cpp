@@ -1,6 +1,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
@@ -8,6 +9,22 @@
 #include "platform/engine/ObjectMessage.h"
 
 namespace engine {
+namespace {
+
+// Runs a component hook; what it throws is logged and goes no further, so the other
+// components of the walk still get theirs.
+template <class Fn>
+void GuardedHook(const char* what, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in ") + what + ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string("Exception in ") + what + ": unknown exception");
+    }
+}
+
+}  // namespace
 
 // ---- Transform ----
 
@@ -180,17 +197,17 @@ void SceneObject::PropagateActive(bool wasActive) {
         if (now) {
             if (!c->awoken_) {
                 c->awoken_ = true;
-                c->Awake();
+                GuardedHook("Awake", [&] { c->Awake(); });
             }
             if (i < components_.size() && components_[i].get() == c && c->enabled_ && !c->enableCalled_ &&
                 activeInHierarchy()) {
                 c->enableCalled_ = true;
-                c->OnEnable();
+                GuardedHook("OnEnable", [&] { c->OnEnable(); });
             }
         } else {
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
-                c->OnDisable();
+                GuardedHook("OnDisable", [&] { c->OnDisable(); });
             }
             Engine::Current().StopAll(c);
         }
@@ -221,10 +238,10 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     if (!activeInHierarchy()) return;
     Handle<Component> h(raw);
     raw->awoken_ = true;
-    raw->Awake();
+    GuardedHook("Awake", [&] { raw->Awake(); });
     if (h && raw->enabled_ && !raw->enableCalled_ && raw->isActiveAndEnabled()) {
         raw->enableCalled_ = true;
-        raw->OnEnable();
+        GuardedHook("OnEnable", [&] { raw->OnEnable(); });
     }
 }
 
@@ -264,10 +281,10 @@ void Component::SetEnabled(bool enabled) {
     if (!owner_ || !awoken_ || destroying_ || !owner_->activeInHierarchy()) return;
     if (enabled_ && !enableCalled_) {
         enableCalled_ = true;
-        OnEnable();
+        GuardedHook("OnEnable", [&] { OnEnable(); });
     } else if (!enabled_ && enableCalled_) {
         enableCalled_ = false;
-        OnDisable();
+        GuardedHook("OnDisable", [&] { OnDisable(); });
     }
 }
 

@@ -361,3 +361,44 @@ TEST_F(EngineFixture, AnOnDestroyThatDestroysAnAncestorAtOnceFreesEachObjectOnce
     eng.Step(0.1f);
 }
 
+namespace {
+
+struct Throwing : Component {
+    bool inAwake = false, inOnDisable = false, inOnEnable = false;
+    void Awake() override {
+        if (inAwake) throw std::runtime_error("awake failed");
+    }
+    void OnEnable() override {
+        if (inOnEnable) throw std::runtime_error("enable failed");
+    }
+    void OnDisable() override {
+        if (inOnDisable) throw std::runtime_error("disable failed");
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineFixture, ExceptionsOfActivationHooksAreLoggedAndTheOthersStillRun) {
+    Engine eng;
+    LogCapture cap;
+    auto* obj = SceneObject::Create("A");
+    obj->AddComponent<Throwing>()->inOnDisable = true;
+    obj->AddComponent<Tracer>("B");
+    trace.clear();
+    EXPECT_NO_THROW(obj->SetActive(false));
+    EXPECT_EQ(trace, (std::vector<std::string>{"B.OnDisable"})) << "the second component is still disabled";
+    trace.clear();
+    EXPECT_NO_THROW(obj->SetActive(true));
+    EXPECT_EQ(trace, (std::vector<std::string>{"B.OnEnable"}));
+
+    Throwing* t = nullptr;
+    auto* other = SceneObject::Create("Other");
+    other->SetActive(false);
+    t = other->AddComponent<Throwing>();
+    t->inAwake = true;
+    t->inOnEnable = true;
+    EXPECT_NO_THROW(other->SetActive(true));
+    EXPECT_NO_THROW(other->GetComponent<Throwing>()->SetEnabled(false));
+    EXPECT_NO_THROW(other->GetComponent<Throwing>()->SetEnabled(true));
+    EXPECT_GE(cap.Errors().size(), 4u);
+}
