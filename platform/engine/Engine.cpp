@@ -143,8 +143,14 @@ void Engine::Step(float dt) {
     // 5. LateUpdate, then engine services.
     phase_ = kLate;
     CallComponents(&Component::LateUpdate);
-    for (size_t i = 0; i < services_.size(); ++i) {
-        auto fn = services_[i].second;
+    // By id, so a service that removes itself (or another) moves no other out of turn.
+    std::vector<int> serviceIds;
+    serviceIds.reserve(services_.size());
+    for (const auto& s : services_) serviceIds.push_back(s.first);
+    for (int id : serviceIds) {
+        auto it = std::find_if(services_.begin(), services_.end(), [id](const auto& s) { return s.first == id; });
+        if (it == services_.end()) continue;
+        auto fn = it->second;
         Guarded("Exception in frame service", fn);
     }
 

@@ -402,3 +402,17 @@ TEST_F(EngineFixture, ExceptionsOfActivationHooksAreLoggedAndTheOthersStillRun) 
     EXPECT_NO_THROW(other->GetComponent<Throwing>()->SetEnabled(true));
     EXPECT_GE(cap.Errors().size(), 4u);
 }
+
+TEST_F(EngineFixture, AFrameServiceThatRemovesItselfDoesNotSkipTheNext) {
+    Engine eng;
+    int first = 0, second = 0;
+    int id = 0;
+    id = eng.AddFrameService([&] {
+        ++first;
+        eng.RemoveFrameService(id);
+    });
+    eng.AddFrameService([&] { ++second; });
+    eng.RunFrames(2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
