@@ -57,6 +57,10 @@ GameUpdateMgr* GameUpdateMgr::CreatePanel(engine::SceneObject* uiRoot) {
     return panel->AddComponent<GameUpdateMgr>();
 }
 
+GameUpdateMgr::~GameUpdateMgr() {
+    if (BX::BXGameUpdater::HasInstance() && Updater()->UpdateHandler == this) Updater()->UpdateHandler = nullptr;
+}
+
 void GameUpdateMgr::BindByName() {
     engine::SceneObject* self = sceneObject();
     auto path = [this](const char* field, const char* fallback) {

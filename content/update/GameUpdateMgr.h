@@ -32,6 +32,9 @@ public:
     //   DebugPanel { ABServerInput (InputField), OkButton, CancelButton, AlwaysCancelButton }
     // and adds the screen to it last. Returns the screen.
     static GameUpdateMgr* CreatePanel(engine::SceneObject* uiRoot = nullptr);
+    // Leaves the updater when it is still its handler, also for a screen that never woke
+    // (one on an inactive object gets no OnDestroy).
+    ~GameUpdateMgr() override;
     // Registers the object-tree type "GameUpdateMgr" for scene files and templates:
     //   {"type": "GameUpdateMgr", "stateText": "Some/Child", ...}
     // where each widget field may name its child path (else the names of CreatePanel).

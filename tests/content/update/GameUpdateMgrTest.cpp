@@ -48,6 +48,22 @@ TEST_F(GameUpdateMgrTest, PanelIsFoundByPathAndStartsQuiet) {
     EXPECT_EQ(varnelo::EventManager::Instance()->ListenerCount(15), 0u);
 }
 
+// The updater never keeps a screen that is gone, also one that never woke (an inactive
+// panel gets no OnDestroy).
+TEST_F(GameUpdateMgrTest, DestroyedScreenLeavesTheUpdater) {
+    auto* u = BX::BXGameUpdater::Instance();
+    u->UpdateHandler = screen;
+    engine::DestroyImmediate(screen->sceneObject());
+    EXPECT_EQ(u->UpdateHandler, nullptr);
+
+    engine::SceneObject* hidden = engine::SceneObject::Create("HiddenRoot");
+    hidden->SetActive(false);
+    GameUpdateMgr* sleeping = GameUpdateMgr::CreatePanel(hidden);
+    u->UpdateHandler = sleeping;
+    engine::DestroyImmediate(hidden);
+    EXPECT_EQ(u->UpdateHandler, nullptr);
+}
+
 TEST_F(GameUpdateMgrTest, BeginDownloadAnswersAtOnceAndProgressShowsFileAndPercent) {
     auto* u = BX::BXGameUpdater::Instance();
     u->Continue = false;
