@@ -313,16 +313,23 @@ void Engine::ResumeWaiting(int phase) {
     }
 }
 
+// Stopping destroys routine frames, whose locals may start routines on the way out: the
+// walks go by index over the routines that existed when they began.
 void Engine::Stop(RoutineId id) {
-    for (auto& e : routines_)
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
         if (e->id == id && !e->dead) {
             e->dead = true;
             if (!e->running) e->stack.clear();
         }
+    }
 }
 
 void Engine::StopAll(const Component* owner) {
-    for (auto& e : routines_) {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
         if (e->dead) continue;
         Component* o = e->owner.Get();
         if (o == owner || o == nullptr) {
@@ -430,7 +437,8 @@ void Engine::Quit() {
     quitting_ = true;
     ForEachAwake(components_, [&](Component* c) { Guarded("Exception in OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
     while (!roots_.empty()) DestroyNow(roots_.back());
-    for (auto& e : routines_) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry* e = routines_[i].get();
         e->dead = true;
         if (!e->running) e->stack.clear();
     }

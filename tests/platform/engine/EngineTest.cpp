@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -415,4 +416,43 @@ TEST_F(EngineFixture, AFrameServiceThatRemovesItselfDoesNotSkipTheNext) {
     eng.RunFrames(2);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
+}
+
+namespace {
+
+struct Host2 : Component {};
+
+// Runs its action when the routine's frame goes, as a scope guard in a routine does.
+struct OnFrameEnd {
+    std::function<void()> fn;
+    ~OnFrameEnd() {
+        if (fn) fn();
+    }
+};
+
+Routine Ticking() {
+    for (;;) co_yield nullptr;
+}
+
+Routine StartsAnotherWhenItEnds(Component* other) {
+    OnFrameEnd guard{[other] { other->StartCoroutine(Ticking()); }};
+    for (;;) co_yield nullptr;
+}
+
+}  // namespace
+
+TEST_F(EngineFixture, AStoppedRoutineWhoseFrameStartsAnotherOnTheWayOut) {
+    Engine eng;
+    auto* a = SceneObject::Create("A")->AddComponent<Host2>();
+    auto* b = SceneObject::Create("B")->AddComponent<Host2>();
+    a->StartCoroutine(StartsAnotherWhenItEnds(b));
+    for (int i = 0; i < 3; ++i) b->StartCoroutine(Ticking());  // the routine list is full now
+    a->StopAllCoroutines();
+    EXPECT_EQ(eng.liveRoutineCount(), 4u);
+    RoutineId id = a->StartCoroutine(StartsAnotherWhenItEnds(b));
+    for (int i = 0; i < 2; ++i) b->StartCoroutine(Ticking());  // full again
+    a->StopCoroutine(id);
+    EXPECT_EQ(eng.liveRoutineCount(), 7u);
+    eng.Step(0.1f);
+    EXPECT_EQ(eng.liveRoutineCount(), 7u);
 }
