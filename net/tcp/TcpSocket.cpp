@@ -120,6 +120,9 @@ void TcpSocket::ReplaceSocket(std::shared_ptr<StreamSocket> socket) {
     if (mSocket) mSocket->Shutdown();  // a connect still in flight; the receive thread lets go of it
     mSocket = std::move(socket);
     ++mSocketGeneration;
+    // A link lost inside a frame and not closed yet (a reconnect before the pump ran the
+    // error handling) leaves its partial message behind: the new stream starts at a head.
+    mUnpackTool.Clear();
 }
 
 void TcpSocket::Send(std::span<const uint8_t> msg, int msgLength) {

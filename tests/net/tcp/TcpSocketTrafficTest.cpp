@@ -190,6 +190,36 @@ TEST(TcpSocketReceiveTsanTest, MessagesCompletedBeforeACloseAreStillDelivered) {
     EXPECT_EQ(link.h.AllDelivered(), (std::vector<std::string>{"before close"}));
 }
 
+TEST(TcpSocketLifecycleTsanTest, AReconnectWithoutACloseStartsTheNewStreamAtAHead) {
+    LoopbackServer server;
+    TcpHarness h;
+    int peer = h.ConnectTo(server);
+    ASSERT_GE(peer, 0);
+    // The old link dies inside a frame: 3 of its 10 body bytes came.
+    const uint8_t partial[] = {10, 0, 'o', 'l', 'd'};
+    ASSERT_TRUE(SendAllFd(peer, partial));
+    Deadline got(5000);
+    while (h.tcp.Unpacker().BodyNeed() != 7 && !got.Passed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(h.tcp.Unpacker().BodyNeed(), 7);
+    CloseFd(peer);
+    Deadline down(5000);
+    while (h.tcp.IsConnected() && !down.Passed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(h.tcp.IsConnected());
+
+    // The scripts reconnect before a pump has handled the loss (as the manager's
+    // ReConnect does): the new stream must not continue the old frame.
+    h.Connect();
+    ASSERT_TRUE(h.PumpUntil([&] { return h.results.size() == 2; }));
+    ASSERT_EQ(h.results.back(), 0);
+    peer = server.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(SendAllFd(peer, Frame("new")));
+    ASSERT_TRUE(SendAllFd(peer, Frame("stream")));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.AllDelivered().size() >= 2; }, 2000));
+    EXPECT_EQ(h.AllDelivered(), (std::vector<std::string>{"new", "stream"}));
+    CloseFd(peer);
+}
+
 TEST(TcpSocketLifecycleTsanTest, CloseKeepsTheThreadAndAReconnectReadsAgain) {
     LoopbackServer server;
     TcpHarness h;
