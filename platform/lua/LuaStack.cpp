@@ -189,6 +189,8 @@ int LoadText(lua_State* L, std::string_view code, const char* chunkName) {
     return luaL_loadbufferx(L, code.data(), code.size(), chunkName, "t");
 }
 
+bool SameState(lua_State* a, lua_State* b) { return a && b && LuaState::From(a) == LuaState::From(b); }
+
 void PushScriptValue(lua_State* L, const BX::ScriptValue& v) { PushValue(L, v, 0); }
 
 BX::ScriptValue ReadScriptValue(lua_State* L, int idx) {

@@ -307,10 +307,14 @@ struct Stack<std::vector<T>> {
     }
 };
 
+// Whether two threads belong to one state (a coroutine and its main thread do).
+bool SameState(lua_State* a, lua_State* b);
+
 template <class R>
 struct RefStack {
+    // A handle goes only into its own state: a reference number means nothing in another.
     static void Push(lua_State* L, const R& v) {
-        if (v.IsValid() && v.state())
+        if (v.IsValid() && SameState(v.state(), L))
             v.Push(L);
         else
             lua_pushnil(L);
@@ -363,7 +367,7 @@ struct Stack<BX::ScriptFunctionRef> {
     static constexpr const char* kName = "function";
     static void Push(lua_State* L, const BX::ScriptFunctionRef& v) {
         auto* f = dynamic_cast<LuaFunction*>(v.get());
-        if (f && f->state() == L)
+        if (f && f->state() && SameState(f->state(), L))
             f->Push(L);
         else
             lua_pushnil(L);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
+#include "platform/lua/ClassBuilder.h"
 #include "platform/lua/LuaState.h"
 
 namespace {
@@ -180,6 +181,33 @@ TEST_F(LuaFunctionTest, ServesAsAScriptFunction) {
     EXPECT_TRUE(take.Invoke(fn));
     EXPECT_TRUE(s.GetFunction("held").Invoke("a", "b"));
     EXPECT_EQ(s.GetAs<std::string>("got"), "ab");
+}
+
+TEST_F(LuaFunctionTest, HandlesArePushedIntoAnyThreadOfTheirStateAndNoOther) {
+    ASSERT_TRUE(s.DoString("function cb() return 'called' end; function give(f) return f end"));
+    BX::ScriptFunctionRef fn = std::make_shared<lua::LuaFunction>(s.GetFunction("cb"));
+    lua::LuaTable table = s.GetTable("_G");
+    struct Keeper {};
+    lua::ClassBuilder<Keeper>(s, "Keeper")
+        .Static("Fn", [&fn] { return fn; })
+        .Static("Table", [&table] { return table; });
+    ASSERT_TRUE(s.DoString(R"(
+        local co = coroutine.wrap(function() return Keeper.Fn(), Keeper.Table() end)
+        local f, t = co()
+        fromCoroutine = f and f() or 'nil'
+        sameTable = rawequal(t, _G)
+    )"));
+    EXPECT_EQ(s.GetAs<std::string>("fromCoroutine"), "called") << "a coroutine is the same state";
+    EXPECT_EQ(s.GetAs<bool>("sameTable"), true);
+
+    lua::LuaState other;
+    ASSERT_TRUE(other.DoString("function kind(v) return type(v) end"));
+    lua::LuaFunction kind = other.GetFunction("kind");
+    std::vector<lua::LuaTable> filler;  // the other state's registry has a value at every small reference
+    for (int i = 0; i < 64; ++i) filler.push_back(other.GetTable("_G"));
+    EXPECT_EQ(kind.InvokeR<std::string>(table), "nil") << "a handle of another state is not pushed";
+    EXPECT_EQ(kind.InvokeR<std::string>(s.GetFunction("cb")), "nil");
+    EXPECT_EQ(kind.InvokeR<std::string>(fn), "nil");
 }
 
 }  // namespace
