@@ -113,12 +113,15 @@ void NetworkTransfers::Send(NetworkRequestInternal req, bool inQueue) {
 }
 
 engine::Routine NetworkTransfers::SendDirectly(NetworkRequestInternal req) {
-    // Counted while the routine lives, so a stopped routine is uncounted too.
+    // Counted while the routine lives, so a stopped routine is uncounted too. A callback
+    // may destroy the owner (and this object with it) before the routine ends.
     struct InFlight {
-        size_t& n;
-        explicit InFlight(size_t& count) : n(count) { ++n; }
-        ~InFlight() { --n; }
-    } inFlight(inFlight_);
+        std::shared_ptr<NetworkTransfers*> self;
+        explicit InFlight(std::shared_ptr<NetworkTransfers*> s) : self(std::move(s)) { ++(*self)->inFlight_; }
+        ~InFlight() {
+            if (*self) --(*self)->inFlight_;
+        }
+    } inFlight(self_);
     Guarded(req.preCallback);
     if (req.request) co_yield req.request->Send();
     const std::vector<uint8_t>* body = req.request && req.request->Data ? &*req.request->Data : nullptr;

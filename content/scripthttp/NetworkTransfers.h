@@ -48,6 +48,9 @@ public:
     static constexpr const char* kTextureName = "NetworkManager Cache Texture";
 
     explicit NetworkTransfers(engine::Component& owner) : owner_(owner) {}
+    ~NetworkTransfers() { *self_ = nullptr; }
+    NetworkTransfers(const NetworkTransfers&) = delete;
+    NetworkTransfers& operator=(const NetworkTransfers&) = delete;
 
     void Send(NetworkRequestInternal req, bool inQueue);
     void Get(const std::string& url, bool inQueue, PreCallback preCallback, BodyCallback callback, uint32_t retryTime,
@@ -85,6 +88,9 @@ private:
     std::shared_ptr<engine::Texture2D> CachedTexture(const std::string& url);
 
     engine::Component& owner_;
+    // Cleared when this object goes: a routine whose callback destroyed the owner
+    // finishes without touching it.
+    std::shared_ptr<NetworkTransfers*> self_ = std::make_shared<NetworkTransfers*>(this);
     std::map<std::string, std::weak_ptr<engine::Texture2D>, std::less<>> textureCaches_;
     std::deque<NetworkRequestInternal> pendingQueue_;
     bool queueRunning_ = false;

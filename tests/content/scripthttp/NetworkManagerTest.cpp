@@ -430,6 +430,36 @@ TEST_F(NetworkManagerTest, DestroyInstanceGivesNoCallbacks) {
     EXPECT_EQ(queued.count(), 0u);
 }
 
+// A script may end the manager from inside one of its answers: the request that made
+// the call finishes without touching the destroyed manager, direct or queued.
+TEST_F(NetworkManagerTest, DestroyInstanceFromInsideACallback) {
+    server_.On("/a", Reply{200, "a"});
+    int calls = 0;
+    nm_->Get(server_.url("/a"), false, nullptr,
+             [&](const std::vector<uint8_t>* body) {
+                 ++calls;
+                 EXPECT_NE(body, nullptr);
+                 NetworkManager::DestroyInstance();
+             },
+             2, 5);
+    ASSERT_TRUE(StepUntil([&] { return calls == 1; }));
+    engine_.RunFrames(3);
+    EXPECT_EQ(NetworkManager::Existing(), nullptr);
+
+    nm_ = NetworkManager::Instance();
+    nm_->Get(server_.url("/a"), true, nullptr,
+             [&](const std::vector<uint8_t>*) {
+                 ++calls;
+                 NetworkManager::DestroyInstance();
+             },
+             2, 5);
+    int after = 0;
+    nm_->Get(server_.url("/a"), true, nullptr, [&](const std::vector<uint8_t>*) { ++after; }, 2, 5);
+    ASSERT_TRUE(StepUntil([&] { return calls == 2; }));
+    engine_.RunFrames(3);
+    EXPECT_EQ(after, 0) << "the queue ends with the manager";
+}
+
 TEST_F(NetworkManagerTest, ForcedTextureDownloadReplacesTheCachesAndClearDestroys) {
     const std::string v1 = PngOf(2, 2, 1), v2 = PngOf(5, 3, 2);
     server_.On("/img", {Reply{200, v1, "image/png"}, Reply{200, v2, "image/png"}});
