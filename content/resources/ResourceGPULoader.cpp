@@ -72,19 +72,25 @@ void ResourceGPULoader::RenderOnce() {
 }
 
 void ResourceGPULoader::WarmUp() {
-    // Objects destroyed since they were queued are passed over.
-    std::vector<std::pair<engine::SceneObject*, ObjState>> saved;
+    // Objects destroyed since they were queued are passed over. Activating one runs its
+    // components, which may destroy others (queued or not yet restored): held by handle.
+    std::vector<std::pair<engine::Handle<engine::SceneObject>, ObjState>> saved;
     saved.reserve(m_ListObjects.size());
-    for (const auto& handle : m_ListObjects) {
+    for (size_t i = 0; i < m_ListObjects.size(); ++i) {  // they may queue more meanwhile
+        const engine::Handle<engine::SceneObject> handle = m_ListObjects[i];
         engine::SceneObject* obj = handle.Get();
         if (!obj) continue;
-        saved.push_back({obj, ObjState{obj->activeSelf(), obj->transform().position()}});
+        saved.push_back({handle, ObjState{obj->activeSelf(), obj->transform().position()}});
         obj->SetActive(true);
+        if (!handle.Get()) continue;
         obj->transform().SetPosition(engine::Vector3::zero());
     }
     RenderOnce();
-    for (auto& [obj, state] : saved) {
+    for (auto& [handle, state] : saved) {
+        engine::SceneObject* obj = handle.Get();
+        if (!obj) continue;
         obj->SetActive(state.bActive);
+        if (!handle.Get()) continue;
         obj->transform().SetPosition(state.Position);
     }
     m_ListObjects.clear();

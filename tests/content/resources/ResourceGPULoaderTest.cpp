@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -65,6 +66,49 @@ protected:
 };
 
 }  // namespace
+
+// A component that destroys another object at once when it is enabled.
+class DestroysOnEnable : public engine::Component {
+public:
+    SceneObject* victim = nullptr;
+    void OnEnable() override {
+        if (SceneObject* v = std::exchange(victim, nullptr)) engine::DestroyImmediate(v);
+    }
+};
+
+// And one that queues another object for the warm-up when it is enabled.
+class QueuesOnEnable : public engine::Component {
+public:
+    SceneObject* extra = nullptr;
+    void OnEnable() override { ResourceGPULoader::PreLoadObject(std::exchange(extra, nullptr)); }
+};
+
+// Activating a queued object for the warm-up runs its components; one that destroys
+// another queued object leaves nothing dangling for the restore, and one that queues
+// another object has it warmed up too.
+TEST_F(ResourceGPULoaderTest, ObjectsDestroyedOrQueuedDuringTheWarmUp) {
+    MakeLoader();
+    SceneObject* first = SceneObject::Create("first");
+    first->SetActive(false);
+    SceneObject* second = SceneObject::Create("second");
+    second->SetActive(false);
+    second->transform().SetPosition({1, 2, 3});
+    SceneObject* third = SceneObject::Create("third");
+    third->SetActive(false);
+    second->AddComponent<DestroysOnEnable>()->victim = first;
+    second->AddComponent<QueuesOnEnable>()->extra = third;
+    engine::Handle<SceneObject> firstHandle(first);
+    ResourceGPULoader::PreLoadObject(first);
+    ResourceGPULoader::PreLoadObject(second);
+    bool thirdDrawn = false;
+    device->onRender = [&] { thirdDrawn = third->activeSelf(); };
+    ResourceGPULoader::PreLoadObjects();
+    EXPECT_EQ(firstHandle.Get(), nullptr);
+    EXPECT_FALSE(second->activeSelf());
+    EXPECT_EQ(second->transform().position(), Vector3(1, 2, 3));
+    EXPECT_TRUE(thirdDrawn);
+    EXPECT_FALSE(third->activeSelf());
+}
 
 TEST_F(ResourceGPULoaderTest, CreationTakesTheInstanceAndSwitchesTheCameraOff) {
     EXPECT_EQ(ResourceGPULoader::Instance(), nullptr);
