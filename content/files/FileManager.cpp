@@ -205,8 +205,16 @@ bool FileManager::DeleteFile(const std::string& filePath) {
 
 bool FileManager::MoveFile(const std::string& srcPath, const std::string& destPath) {
     if (!IsFileExist(srcPath)) return false;
-    if (IsFileExist(destPath)) DeleteFile(destPath);
     std::error_code ec;
+    if (IsFileExist(destPath)) {
+        // The same file under another spelling: deleting the destination would delete
+        // the source, and the move has nothing to do.
+        std::error_code srcError, destError;
+        const fs::path from = fs::canonical(srcPath, srcError);
+        const fs::path to = fs::canonical(destPath, destError);
+        if (!srcError && !destError && from == to) return true;
+        DeleteFile(destPath);
+    }
     std::string folder = FolderOf(destPath);
     if (!folder.empty() && !IsDirectoryExist(folder)) fs::create_directories(folder, ec);
     if (!ec) {

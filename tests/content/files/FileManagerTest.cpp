@@ -125,6 +125,18 @@ TEST(FileManager, MoveReplacesDestinationAndMakesItsFolder) {
     EXPECT_EQ(bxtest::TempDir::Read(deep), "new");
 }
 
+TEST(FileManager, MoveOntoItselfKeepsTheFile) {
+    bxtest::TempDir dir;
+    FileManager fm;
+    std::string path = dir.Write("sub/same.bin", "keep");
+    engine::LogCapture cap;
+    EXPECT_TRUE(fm.MoveFile(path, path));
+    EXPECT_EQ(bxtest::TempDir::Read(path), "keep");
+    EXPECT_TRUE(fm.MoveFile(path, dir.path("sub/../sub/./same.bin")));
+    EXPECT_EQ(bxtest::TempDir::Read(path), "keep");
+    EXPECT_EQ(cap.Count(), 0u);
+}
+
 TEST(FileManager, MoveOfMissingSourceLeavesDestination) {
     bxtest::TempDir dir;
     FileManager fm;
