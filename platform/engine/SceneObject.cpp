@@ -190,24 +190,34 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::PropagateActive(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive || destroying_) return;
-    // Components of this object, then of every child that is itself active.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->destroying_) continue;
+    // A hook may destroy this object at once (a duplicate removing itself in Awake): the
+    // walk ends there.
+    Handle<SceneObject> self(this);
+    // Components of this object, then of every child that is itself active. The walk
+    // goes over the components there were at its start, so one a hook removes moves no
+    // other out of its turn.
+    std::vector<Handle<Component>> comps;
+    comps.reserve(components_.size());
+    for (const auto& p : components_) comps.emplace_back(p.get());
+    for (const auto& hc : comps) {
+        Component* c = hc.Get();
+        if (!c || c->destroying_) continue;
         if (now) {
             if (!c->awoken_) {
                 c->awoken_ = true;
                 GuardedHook("Awake", [&] { c->Awake(); });
+                if (!self) return;
             }
-            if (i < components_.size() && components_[i].get() == c && c->enabled_ && !c->enableCalled_ &&
-                activeInHierarchy()) {
+            if (hc && c->enabled_ && !c->enableCalled_ && activeInHierarchy()) {
                 c->enableCalled_ = true;
                 GuardedHook("OnEnable", [&] { c->OnEnable(); });
+                if (!self) return;
             }
         } else {
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
                 GuardedHook("OnDisable", [&] { c->OnDisable(); });
+                if (!self) return;
             }
             Engine::Current().StopAll(c);
         }

@@ -456,3 +456,53 @@ TEST_F(EngineFixture, AStoppedRoutineWhoseFrameStartsAnotherOnTheWayOut) {
     eng.Step(0.1f);
     EXPECT_EQ(eng.liveRoutineCount(), 7u);
 }
+
+namespace {
+
+// The usual guard of a one-of-a-kind object: a second one removes itself as it wakes.
+struct SelfRemoving : Component {
+    void Awake() override { DestroyImmediate(sceneObject()); }
+};
+
+}  // namespace
+
+TEST_F(EngineFixture, AnObjectDestroyedByAHookOfItsOwnActivationStopsTheWalk) {
+    Engine eng;
+    auto* root = SceneObject::Create("Root");
+    root->SetActive(false);
+    auto* obj = SceneObject::Create("Dup", root);
+    obj->AddComponent<SelfRemoving>();
+    obj->AddComponent<Tracer>("After");
+    obj->AddComponent<Tracer>("Last");
+    SceneObject::Create("Sibling", root)->AddComponent<Tracer>("Sibling");
+    Handle<SceneObject> h(obj);
+    trace.clear();
+    root->SetActive(true);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Sibling.Awake", "Sibling.OnEnable"}))
+        << "components of the removed object never wake";
+    EXPECT_EQ(root->transform().childCount(), 1u);
+    eng.Step(0.1f);
+}
+
+namespace {
+
+struct RemovesItselfOnWake : Component {
+    void Awake() override { DestroyImmediate(this); }
+};
+
+}  // namespace
+
+TEST_F(EngineFixture, AComponentRemovingItselfAsItWakesLeavesTheNextOneItsTurn) {
+    Engine eng;
+    auto* obj = SceneObject::Create("Obj");
+    obj->SetActive(false);
+    obj->AddComponent<RemovesItselfOnWake>();
+    obj->AddComponent<Tracer>("Next");
+    trace.clear();
+    obj->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Next.Awake", "Next.OnEnable"}));
+    eng.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Next.Awake", "Next.OnEnable", "Next.Start", "Next.Update",
+                                               "Next.LateUpdate"}));
+}
