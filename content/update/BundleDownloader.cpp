@@ -6,6 +6,7 @@
 #include "content/update/BXDownloadHandler.h"
 #include "foundation/debug/Debug.h"
 #include "foundation/framedriver/YieldHelper.h"
+#include "foundation/text/UrlEncoding.h"
 #include "platform/engine/Engine.h"
 
 namespace BX::Bundle {
@@ -24,7 +25,9 @@ std::string BundleDownloader::GetNextDownloadURL(const BundleData& bundleData) {
     int32_t last = static_cast<int32_t>(m_CDNUrls.size()) - 1;
     m_CurrentCDNIndex = std::max(0, std::min(m_CurrentCDNIndex, last));
     std::string base = m_CDNUrls.empty() ? std::string() : m_CDNUrls[static_cast<size_t>(m_CurrentCDNIndex)];
-    return base + "/" + m_RelativePath + "/" + bundleData.NameForDownload;
+    // The name is one path segment: a space, '#', '?' or '%' in it is escaped, or the
+    // address would be refused or name another file.
+    return base + "/" + m_RelativePath + "/" + UrlEncoding::EscapeDataString(bundleData.NameForDownload);
 }
 
 float BundleDownloader::CurrentProgress() const {

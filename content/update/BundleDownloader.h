@@ -5,8 +5,9 @@
 // pauses until the owner acknowledges it through Continue. The owner starts Download on
 // a step-routine manager and polls Phase, Error and the progress every frame.
 //
-// File address: base + "/" + relative path + "/" + NameForDownload; target: the download
-// folder + Name. Main thread only; one file at a time through one shared 256 KiB buffer.
+// File address: base + "/" + relative path + "/" + NameForDownload (percent-escaped as
+// one path segment); target: the download folder + Name. Main thread only; one file at
+// a time through one shared 256 KiB buffer.
 #include <array>
 #include <cstdint>
 #include <memory>

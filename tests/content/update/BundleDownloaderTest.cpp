@@ -62,6 +62,23 @@ TEST_F(BundleDownloaderTest, AddressAndTargetLayout) {
     EXPECT_EQ(BundleDownloader::SharedBuffer().size(), 262144u);
 }
 
+// A file name is one segment of the address: a space or '#' in it still fetches that file.
+TEST_F(BundleDownloaderTest, NamesWithSpacesAndHashesAreFetched) {
+    BuildServer({"3.0", {}, {{"my file #1.csv", "one"}, {"50% off.csv", "two"}}});
+    server_->SetFolder(cdn("3.0").string());
+    auto manifest = BundleManifest::CreateFromFile((cdn("3.0") / "BundleManifest.dat").string());
+    ASSERT_NE(manifest, nullptr);
+    auto list = manifest->GetAllBundleData();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(d->GetNextDownloadURL(*manifest->GetBundleData("my file #1.csv")),
+              server_->cdnBase(0) + "/cdn/bundles/my%20file%20%231.csv");
+    Start(list);
+    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done || d->Phase() == Phase::Pause; }));
+    EXPECT_EQ(d->Phase(), Phase::Done);
+    EXPECT_EQ(Staged("my file #1.csv"), "one");
+    EXPECT_EQ(Staged("50% off.csv"), "two");
+}
+
 TEST_F(BundleDownloaderTest, EmptyListIsDoneAtOnce) {
     Start({});
     EXPECT_EQ(d->Phase(), Phase::Done);
