@@ -70,8 +70,9 @@ SceneObject* Instantiate(const SceneObject& original, Transform* parent) {
     }
     SceneObject* copy = CopyTree(original, parent, true);
     copy->SetName(original.name() + "(Clone)");
+    Handle<SceneObject> h(copy);
     copy->SetActive(original.activeSelf());
-    return copy;
+    return h.Get();  // null when a hook of the copy's wake destroyed it
 }
 
 }  // namespace engine

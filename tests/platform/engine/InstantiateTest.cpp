@@ -91,3 +91,27 @@ TEST(InstantiateTest, ACopyPlacedUnderItsOwnOriginalCopiesTheTreeAsItWas) {
     ASSERT_NE(leafCopy, nullptr);
     EXPECT_EQ(leafCopy->childCount(), 0u);
 }
+
+namespace {
+struct OneOfAKind : Component {
+    static inline int live = 0;
+    bool counted = false;
+    void Awake() override {
+        if (live > 0) {
+            DestroyImmediate(sceneObject());  // a second one removes itself as it wakes
+            return;
+        }
+        counted = true;
+        ++live;
+    }
+};
+}  // namespace
+
+TEST(InstantiateTest, ACopyThatRemovesItselfAsItWakesIsReportedAsNone) {
+    Engine e;
+    RegisterCloner<OneOfAKind>([](const OneOfAKind&, OneOfAKind&) {});
+    SceneObject* original = SceneObject::Create("Manager");
+    original->AddComponent<OneOfAKind>();
+    EXPECT_EQ(Instantiate(*original), nullptr);
+    EXPECT_EQ(e.RootObjects().size(), 1u);
+}
