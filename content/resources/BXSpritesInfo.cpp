@@ -32,7 +32,11 @@ std::string Lower(std::string_view s) {
 
 std::shared_ptr<BXSpritesInfo> BXSpritesInfo::FromJson(std::string name, const std::string& json) {
     auto doc = nlohmann::json::parse(json, nullptr, false);
-    if (!doc.is_object() || doc.value("type", std::string()) != "BXSpritesInfo") return nullptr;
+    if (!doc.is_object()) return nullptr;
+    // A "type" that is not text is no sprite info (reading it as text would throw).
+    auto type = doc.find("type");
+    if (type == doc.end() || !type->is_string() || type->get_ref<const std::string&>() != "BXSpritesInfo")
+        return nullptr;
     auto info = std::make_shared<BXSpritesInfo>(std::move(name));
     try {
         for (auto& h : doc.value("atlasHash", nlohmann::json::array())) info->atlasHash.push_back(h.get<int32_t>());

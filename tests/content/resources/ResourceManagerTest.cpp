@@ -98,6 +98,20 @@ protected:
 
 }  // namespace
 
+// Sprite infos come from bundle contents: malformed ones are refused, never thrown.
+TEST(BXSpritesInfo, MalformedSettingsAreRefused) {
+    for (const char* json : {R"({"type": 5})", R"({"type": null})", R"({"type": ["BXSpritesInfo"]})", R"([1, 2])",
+                             R"({"type": "BXSpritesInfo", "atlasHash": "x"})",
+                             R"({"type": "BXSpritesInfo", "atlasHash": [2, 1]})", "not json"}) {
+        std::shared_ptr<BX::BXSpritesInfo> info;
+        EXPECT_NO_THROW(info = BX::BXSpritesInfo::FromJson("s", json)) << json;
+        EXPECT_EQ(info, nullptr) << json;
+    }
+    auto ok = BX::BXSpritesInfo::FromJson("s", R"({"type": "BXSpritesInfo", "atlasHash": [1, 2]})");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->Contains(2));
+}
+
 TEST(NameHash, KnownValuesAndSign) {
     EXPECT_EQ(BX::Resource::NameHash("abc"), 1099313834);
     EXPECT_EQ(BX::Resource::NameHash(""), static_cast<int32_t>(5381u + 5381u * 1566083941u));
