@@ -218,7 +218,11 @@ engine::Routine BXGameUpdater::FetchServerManifest() {
         co_return;
     }
     auto manifest = BundleManifest::CreateFromMemory(*get.Data);
-    if (!manifest || !HasSafeNames(*manifest)) {
+    // A manifest that cannot be saved (a dependency naming no record) would fail only
+    // after its files were installed, and fail again on every retry: refused here.
+    bool savable = false;
+    if (manifest && HasSafeNames(*manifest)) BundleManifest::Encode(*manifest, &savable);
+    if (!savable) {
         FailOnline(ErrorCode::ServerBundleManifest);
         co_return;
     }

@@ -334,6 +334,50 @@ TEST_F(BXGameUpdaterTest, ServerManifestWithUnsafeNamesIsRefused) {
     EXPECT_EQ(http.Count("/cdn/evil.csv"), 0u);
 }
 
+// A record depending on a name without a record reads fine but can never be saved: the
+// manifest is refused before anything is fetched or installed.
+TEST_F(BXGameUpdaterTest, ServerManifestThatCannotBeSavedIsRefusedBeforeDownloading) {
+    BuildBuiltin(kBuiltin);
+    std::string bytes = "BXAB";
+    auto str = [&](const std::string& t) {
+        bytes.push_back(static_cast<char>(t.size()));
+        bytes += t;
+    };
+    auto i32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff));
+    };
+    str("9.0");
+    i32(2);
+    str("x.csv");
+    str("ghost.bundle");  // in the name table, no record of its own
+    i32(0);
+    str("1");
+    str(BX::Util::HashUtil::Get("x"));
+    for (int i = 0; i < 8; ++i) bytes.push_back(i == 0 ? 1 : 0);  // FileSize 1
+    i32(3);
+    str("x.csv");
+    i32(1);
+    i32(1);  // depends on "ghost.bundle"
+    auto parsed = BundleManifest::CreateFromMemory(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_NE(parsed, nullptr);
+    ASSERT_EQ(parsed->GetBundleData("x.csv")->Dependencies, std::vector<std::string>{"ghost.bundle"});
+
+    bxtest::LocalHttpServer http;
+    http.On("/update", bxtest::Reply{200, R"({"data":{"download_url":")" + http.url("/cdn") + R"("}})"});
+    http.On("/cdn/BundleManifest.dat", bxtest::Reply{200, bytes});
+    handler_.autoContinue = false;
+    engine::LogCapture log;
+    Prepare(http.url("/update"))->BeginUpdate();
+    auto downloading = [&] {
+        return std::find(handler_.calls.begin(), handler_.calls.end(), "BeginDownloadBundles") != handler_.calls.end();
+    };
+    ASSERT_TRUE(StepUntil([&] { return !handler_.updateErrors.empty() || downloading(); }));
+    EXPECT_FALSE(downloading());
+    EXPECT_EQ(handler_.updateErrors, std::vector<int>{static_cast<int>(Err::ServerBundleManifest)});
+    EXPECT_TRUE(log.ContainsFragment("Invalid Bundle Dependency! Bundle: x.csv"));
+}
+
 TEST_F(BXGameUpdaterTest, ForceUpdateOnlineStopsForGood) {
     BuildBuiltin(kBuiltin);
     StartServer(kServer);
