@@ -26,8 +26,11 @@ Member ReadText(const json& data, std::string_view key, std::string& out) {
     return Member::Bad;
 }
 
-void RemoveAll(std::string& s, std::string_view what) {
-    for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
+void RemoveLastAfterHost(std::string& url, std::string_view what) {
+    auto parts = Network::NetworkRequest::SplitHostBase(url);
+    size_t from = parts ? parts->base.size() : 0;
+    size_t pos = url.rfind(what);
+    if (pos != std::string::npos && pos >= from) url.erase(pos, what.size());
 }
 
 bool IsWebScheme(std::string_view url) {
@@ -95,8 +98,10 @@ std::optional<UpdateAnswer> UpdateAnswer::Parse(std::string_view body, std::stri
         if (*hasPath) {
             if (path.empty()) return Refuse(why, "\"download_path\" is empty");
             a.relativePath = path;
+            // The address is the last base + "/" + the path: the path is taken off its
+            // end only, never out of the host ("res.example.com/res" with "res").
             std::string last = a.sourceURL;
-            RemoveAll(last, path);
+            RemoveLastAfterHost(last, path);
             a.cdnUrls.push_back(std::move(last));
         }
         if (a.cdnUrls.empty()) {

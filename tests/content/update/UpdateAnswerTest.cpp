@@ -67,6 +67,17 @@ TEST(UpdateAnswerTest, PathWithoutListGivesOneBaseAndTheSourceAddressForTheManif
     EXPECT_TRUE(a.fallback.empty());
 }
 
+// The path comes off the end of the address, never out of its host.
+TEST(UpdateAnswerTest, ThePathIsTakenOffTheEndOfTheAddressOnly) {
+    auto a = Parse(R"({"data":{"download_url":"https://res.example.com/res","download_path":"res"}})");
+    EXPECT_EQ(a.cdnUrls, std::vector<std::string>{"https://res.example.com/"});
+    EXPECT_EQ(a.cdnUrls[0] + "/" + a.relativePath + "/" + "ui.bundle", "https://res.example.com//res/ui.bundle");
+    auto b = Parse(R"({"data":{"download_url":"http://h:1/a/a","download_path":"a"}})");
+    EXPECT_EQ(b.cdnUrls, std::vector<std::string>{"http://h:1/a/"});
+    auto c = Parse(R"({"data":{"download_url":"http://cdn.x.com/other","download_path":"cdn"}})");
+    EXPECT_EQ(c.cdnUrls, std::vector<std::string>{"http://cdn.x.com/other"});
+}
+
 TEST(UpdateAnswerTest, ListSkipsElementsThatAreNotText) {
     auto a = Parse(R"({"data":{"download_url":"http://h:1/p","cdn_list":[1,"http://a:2///",null,"http://b:3"]}})");
     EXPECT_EQ(a.cdnUrls, (std::vector<std::string>{"http://a:2", "http://b:3"}));
