@@ -105,9 +105,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
+    // Taken first: a hook of the activation may destroy the object, and this with it.
+    Handle<SceneObject> self(owner_), newParent(parent_ ? parent_->owner_ : nullptr);
     owner_->PropagateActive(wasActive);
     // The hierarchy messages: the object's own, then its old and its new parent's.
-    Handle<SceneObject> self(owner_), newParent(parent_ ? parent_->owner_ : nullptr);
     if (SceneObject* o = self.Get()) SendObjectMessage(*o, {ObjectMessageId::TransformParentChanged, {}});
     if (SceneObject* o = oldParent.Get()) SendObjectMessage(*o, {ObjectMessageId::TransformChildrenChanged, {}});
     if (SceneObject* o = newParent.Get()) SendObjectMessage(*o, {ObjectMessageId::TransformChildrenChanged, {}});

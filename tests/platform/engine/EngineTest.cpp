@@ -506,3 +506,18 @@ TEST_F(EngineFixture, AComponentRemovingItselfAsItWakesLeavesTheNextOneItsTurn) 
     EXPECT_EQ(trace, (std::vector<std::string>{"Next.Awake", "Next.OnEnable", "Next.Start", "Next.Update",
                                                "Next.LateUpdate"}));
 }
+
+TEST_F(EngineFixture, AnObjectThatRemovesItselfAsAReparentingWakesItIsGoneAfterTheCall) {
+    Engine eng;
+    auto* holder = SceneObject::Create("Holder");
+    holder->SetActive(false);
+    auto* obj = SceneObject::Create("Dup", holder);
+    obj->AddComponent<SelfRemoving>();
+    auto* target = SceneObject::Create("Target");
+    Handle<SceneObject> h(obj);
+    obj->transform().SetParent(&target->transform());
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(target->transform().childCount(), 0u);
+    EXPECT_EQ(holder->transform().childCount(), 0u);
+    eng.Step(0.1f);
+}
