@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
@@ -103,10 +104,25 @@ struct WebRequest::Transfer {
         curl_slist_free_all(headers);
     }
 
+    // Runs a handler call inside a curl callback: an exception must never unwind through
+    // curl's C frames, so it is logged and stops the transfer like a refusal.
+    template <class Fn>
+    static bool Guarded(Fn&& fn) {
+        try {
+            return fn();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("[WebRequest] Download handler threw: ") + e.what());
+        } catch (...) {
+            Log::Error("[WebRequest] Download handler threw");
+        }
+        return false;
+    }
+
     static size_t OnWrite(char* ptr, size_t size, size_t count, void* user) {
         auto* self = static_cast<WebRequest*>(user);
         size_t n = size * count;
-        if (self->download_ && !self->download_->Receive({reinterpret_cast<const uint8_t*>(ptr), n})) {
+        if (self->download_ &&
+            !Guarded([&] { return self->download_->Receive({reinterpret_cast<const uint8_t*>(ptr), n}); })) {
             self->receiveRefused_ = true;
             return 0;  // curl ends the transfer with a write error
         }
@@ -130,7 +146,13 @@ struct WebRequest::Transfer {
             curl_easy_getinfo(self->transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (!interim && length >= 0) {
                 self->contentLength_ = static_cast<uint64_t>(length);
-                if (self->download_) self->download_->ReceiveContentLength(self->contentLength_);
+                if (self->download_ && !Guarded([&] {
+                        self->download_->ReceiveContentLength(self->contentLength_);
+                        return true;
+                    })) {
+                    self->receiveRefused_ = true;
+                    return 0;  // curl ends the transfer
+                }
             }
         }
         return n;

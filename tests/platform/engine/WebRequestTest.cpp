@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,33 @@ TEST(WebRequest, HandlerThatStopsMakesANetworkError) {
     EXPECT_TRUE(req.isNetworkError());
     EXPECT_FALSE(handler->completed);
     EXPECT_EQ(handler->body.size(), 1024u);
+}
+
+// A handler that throws inside the transfer never unwinds through the HTTP library: the
+// request ends as a network error with a log.
+TEST(WebRequest, HandlerThatThrowsMakesANetworkError) {
+    struct Throwing : engine::DownloadHandler {
+        bool onLength = false;
+        bool Receive(std::span<const uint8_t>) override { throw std::runtime_error("disk on fire"); }
+        void ReceiveContentLength(uint64_t) override {
+            if (onLength) throw std::runtime_error("length on fire");
+        }
+    };
+    bxtest::LocalHttpServer server;
+    server.On("/t", bxtest::Reply{200, std::string(5000, 't')});
+    engine::Engine engine;
+    for (bool onLength : {false, true}) {
+        engine::LogCapture log;
+        auto handler = std::make_shared<Throwing>();
+        handler->onLength = onLength;
+        engine::WebRequest req(server.url("/t"), "GET");
+        req.SetDownloadHandler(handler);
+        req.SendWebRequest();
+        ASSERT_TRUE(bxtest::StepUntil(engine, [&] { return req.isDone(); }));
+        EXPECT_TRUE(req.isNetworkError());
+        EXPECT_EQ(req.error(), "Download handler stopped the transfer");
+        EXPECT_TRUE(log.ContainsFragment(onLength ? "length on fire" : "disk on fire"));
+    }
 }
 
 TEST(WebRequest, HeaderInjectionIsRefused) {
