@@ -279,8 +279,14 @@ void WebRequest::Finish(int curlResult) {
         httpError_ = code >= 400;
         if (httpError_) {
             error_ = statusLine_.empty() ? "HTTP/1.1 " + std::to_string(code) : statusLine_;
-        } else if (download_) {
-            download_->CompleteContent();
+        } else if (download_ && !Transfer::Guarded([&] {
+                       download_->CompleteContent();
+                       return true;
+                   })) {
+            // Never thrown out of the poll: the request ends and the others of this poll
+            // are still completed.
+            networkError_ = true;
+            error_ = "Download handler failed to complete";
         }
     } else {
         networkError_ = true;

@@ -263,6 +263,29 @@ TEST(WebRequest, HandlerThatThrowsMakesANetworkError) {
     }
 }
 
+// A handler that throws at completion ends its request as a network error; a request
+// completed in the same poll still ends well.
+TEST(WebRequest, HandlerThatThrowsOnCompletionStillEndsTheRequests) {
+    struct Throwing : engine::DownloadHandlerBuffer {
+        void CompleteContent() override { throw std::runtime_error("complete on fire"); }
+    };
+    bxtest::LocalHttpServer server;
+    server.On("/c", bxtest::Reply{200, "body"});
+    engine::Engine engine;
+    engine::LogCapture log;
+    engine::WebRequest bad(server.url("/c"), "GET");
+    bad.SetDownloadHandler(std::make_shared<Throwing>());
+    auto good = WebRequest::Get(server.url("/c"));
+    bad.SendWebRequest();
+    good->SendWebRequest();
+    ASSERT_TRUE(bxtest::StepUntil(engine, [&] { return bad.isDone() && good->isDone(); }));
+    EXPECT_TRUE(bad.isNetworkError());
+    EXPECT_FALSE(good->isNetworkError());
+    EXPECT_EQ(Text(good->downloadHandler()->GetData()), "body");
+    EXPECT_TRUE(log.ContainsFragment("complete on fire"));
+    EXPECT_EQ(WebRequest::RunningCount(), 0u);
+}
+
 TEST(WebRequest, HeaderInjectionIsRefused) {
     bxtest::LocalHttpServer server;
     server.On("/h", bxtest::Reply{200, "ok"});
