@@ -46,6 +46,7 @@ void PerformanceManager::Init() {
     m_EnablePowerSave = m_PowerSaveData->Enable();
     if (engine::Engine* eng = engine::Engine::TryCurrent()) {
         subscribedEngine_ = eng;
+        subscribedRun_ = eng->runId();
         lowMemoryListener_ = eng->AddLowMemoryListener([this] { OnDeviceLowMemory(); });
         engine::SceneObject* host = SingletonHostObject::sharedSceneObject();
         if (!host->GetComponent<PerformanceLifecycleRelay>()) host->AddComponent<PerformanceLifecycleRelay>();
@@ -54,7 +55,8 @@ void PerformanceManager::Init() {
 
 void PerformanceManager::UnInit() {
     if (m_IsInPowerSaveMode) ExitPowerSaveMode();
-    if (subscribedEngine_ && engine::Engine::TryCurrent() == subscribedEngine_) {
+    if (subscribedEngine_ && engine::Engine::TryCurrent() == subscribedEngine_ &&
+        subscribedEngine_->runId() == subscribedRun_) {
         subscribedEngine_->RemoveLowMemoryListener(lowMemoryListener_);
     }
     subscribedEngine_ = nullptr;

@@ -134,6 +134,7 @@ private:
 
     std::shared_ptr<Performance::IPowerSavePlatform> platform_;
     engine::Engine* subscribedEngine_ = nullptr;
+    uint64_t subscribedRun_ = 0;  // that engine's run: a later engine may reuse its address
     int lowMemoryListener_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,3 +260,17 @@ TEST(PerformanceManagerDeviceTest, BrightnessGoesThroughThePlatformCallsAsLevels
 }
 
 }  // namespace
+
+TEST(PerformanceManagerEngineTest, ALaterEngineKeepsItsListenersWhenTheManagerGoes) {
+    engine::Resources::Clear();
+    std::optional<engine::Engine> eng;
+    eng.emplace();
+    PerformanceManager::Instance();  // subscribes to the first engine's low-memory signal
+    eng.reset();
+    eng.emplace();  // the same address, a new run
+    int heard = 0;
+    eng->AddLowMemoryListener([&] { ++heard; });
+    PerformanceManager::DestroyInstance();
+    eng->LowMemory();
+    EXPECT_EQ(heard, 1) << "the listener of the new engine is not the manager's";
+}
