@@ -135,7 +135,7 @@ void Engine::Step(float dt) {
                           pendingOps_.end());
         for (auto& p : due) {
             if (p.finish) Guarded("Exception in async completion", p.finish);
-            p.op->Complete();
+            Guarded("Exception in async completion", [&] { p.op->Complete(); });  // runs OnCompleted callbacks
         }
     }
     ResumeWaiting(kRoutines);

@@ -521,3 +521,21 @@ TEST_F(EngineFixture, AnObjectThatRemovesItselfAsAReparentingWakesItIsGoneAfterT
     EXPECT_EQ(holder->transform().childCount(), 0u);
     eng.Step(0.1f);
 }
+
+TEST_F(EngineFixture, AThrowingCompletionCallbackDoesNotHoldBackTheOtherOperationsOfItsFrame) {
+    Engine eng;
+    LogCapture cap;
+    auto first = std::make_shared<AsyncOperation>();
+    auto second = std::make_shared<AsyncOperation>();
+    first->OnCompleted([] { throw std::runtime_error("callback failed"); });
+    bool secondHeard = false;
+    second->OnCompleted([&] { secondHeard = true; });
+    eng.CompleteAfterFrames(first, 1);
+    eng.CompleteAfterFrames(second, 1);
+    EXPECT_NO_THROW(eng.Step(0.1f));
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(second->isDone());
+    EXPECT_TRUE(secondHeard);
+    EXPECT_TRUE(cap.ContainsFragment("callback failed"));
+    EXPECT_EQ(Time::frameCount(), 1) << "the frame ran to its end";
+}
