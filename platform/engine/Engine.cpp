@@ -232,6 +232,21 @@ RoutineId Engine::Start(Component* owner, Routine r) {
     return e.id;
 }
 
+// Polls a custom wait; what keepWaiting() throws is logged and ends the routine, as an
+// exception of the routine's own body does.
+bool Engine::KeepWaiting(RoutineEntry& e, CustomYieldInstruction* wait) {
+    if (!wait) return false;
+    try {
+        return wait->keepWaiting();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("Exception in routine: ") + ex.what());
+    } catch (...) {
+        Log::Error("Exception in routine: unknown exception");
+    }
+    e.dead = true;
+    return false;
+}
+
 void Engine::Advance(RoutineEntry& e) {
     e.running = true;
     while (!e.stack.empty() && !e.dead) {
@@ -256,7 +271,10 @@ void Engine::Advance(RoutineEntry& e) {
             if (child.Valid()) e.stack.push_back(std::move(child));
             continue;  // the child's first step runs at once
         }
-        if (y.kind == Yield::Kind::Custom && (!y.custom || !y.custom->keepWaiting())) continue;
+        if (y.kind == Yield::Kind::Custom && !KeepWaiting(e, y.custom.get())) {
+            if (e.dead) break;
+            continue;
+        }
         e.wait = y.kind;
         e.frameYielded = frameIndex_;
         e.phaseYielded = phase_;
@@ -293,7 +311,12 @@ void Engine::ResumeWaiting(int phase) {
                 ready = phase == kRoutines && later && time_.time >= e.wakeTime;
                 break;
             case Yield::Kind::Custom:
-                ready = phase == kRoutines && later && (!e.custom || !e.custom->keepWaiting());
+                ready = phase == kRoutines && later && !KeepWaiting(e, e.custom.get());
+                if (e.dead) {
+                    e.custom.reset();
+                    e.stack.clear();
+                    continue;
+                }
                 break;
             case Yield::Kind::Async:
                 ready = phase == kRoutines && later && (!e.async || e.async->isDone());

@@ -121,6 +121,7 @@ private:
     void Stop(RoutineId id);
     void StopAll(const Component* owner);
     void Advance(RoutineEntry& e);
+    bool KeepWaiting(RoutineEntry& e, CustomYieldInstruction* wait);
     void ResumeWaiting(int phase);
     void CompactRoutines();
     void CallComponents(void (Component::*hook)());

@@ -539,3 +539,49 @@ TEST_F(EngineFixture, AThrowingCompletionCallbackDoesNotHoldBackTheOtherOperatio
     EXPECT_TRUE(cap.ContainsFragment("callback failed"));
     EXPECT_EQ(Time::frameCount(), 1) << "the frame ran to its end";
 }
+
+namespace {
+
+// Answers "keep waiting" until its poll number `throwAt`, where it throws.
+struct FailingWait : CustomYieldInstruction {
+    int polls = 0;
+    int throwAt = 1;
+    bool keepWaiting() override {
+        if (++polls == throwAt) throw std::runtime_error("wait failed");
+        return true;
+    }
+};
+
+Routine WaitsOn(std::shared_ptr<FailingWait> wait, bool& after) {
+    co_yield wait;
+    after = true;
+}
+
+}  // namespace
+
+TEST_F(EngineFixture, ACustomWaitThatThrowsEndsItsRoutineOnly) {
+    Engine eng;
+    LogCapture cap;
+    auto* h = SceneObject::Create("H")->AddComponent<Host>();
+    auto atYield = std::make_shared<FailingWait>();
+    bool afterFirst = false;
+    EXPECT_NO_THROW(h->StartCoroutine(WaitsOn(atYield, afterFirst)));  // polled when yielded
+    auto later = std::make_shared<FailingWait>();
+    later->throwAt = 2;
+    bool afterSecond = false;
+    h->StartCoroutine(WaitsOn(later, afterSecond));
+    int ticks = 0;
+    h->StartCoroutine([](int& t) -> Routine {
+        for (;;) {
+            co_yield nullptr;
+            ++t;
+        }
+    }(ticks));
+    EXPECT_NO_THROW(eng.Step(0.1f));  // the second wait throws at its first frame poll
+    EXPECT_EQ(ticks, 1) << "the routines behind it still resumed";
+    EXPECT_FALSE(afterFirst);
+    EXPECT_FALSE(afterSecond);
+    EXPECT_EQ(eng.liveRoutineCount(), 1u);
+    EXPECT_EQ(cap.Errors().size(), 2u);
+    EXPECT_EQ(Time::frameCount(), 1);
+}
