@@ -56,6 +56,18 @@ inline int ThreadCount() {
     return n;
 }
 
+// The thread count once it has settled at `expected`, or whatever it is after the bound:
+// a joined thread's task can stay listed in /proc for a moment after the join returns.
+inline int ThreadCountSettledAt(int expected, int boundMs = 1000) {
+    bxtest::Deadline deadline(boundMs);
+    int n = ThreadCount();
+    while (n != expected && !deadline.Passed()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = ThreadCount();
+    }
+    return n;
+}
+
 // A non-blocking UDP socket on 127.0.0.1 at the given port (0: any).
 
 // The game server's KCP side: answers SYN and ACK (unless told not to), then exchanges

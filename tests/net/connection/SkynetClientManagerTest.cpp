@@ -458,7 +458,7 @@ TEST(SkynetClientManager, SecondCreateObjectClosesAndJoinsTheOldTransports) {
 
     c.manager.CreateObject();
     EXPECT_EQ(c.manager.RetiredCount(), 0u);
-    EXPECT_EQ(ThreadCount(), threadsAtStart);  // both threads joined
+    EXPECT_EQ(ThreadCountSettledAt(threadsAtStart), threadsAtStart);  // both threads joined
     // The server sees the old link closed.
     EXPECT_TRUE(bxtest::WaitFd(s, POLLIN, 1000));
     uint8_t byte;
@@ -480,7 +480,7 @@ TEST(SkynetClientManager, CreateObjectFromInsideTheReceiveFunctionRetiresTheTran
     ASSERT_TRUE(c.PumpUntil([&] { return rx.bodies.size() == 1; }));
     EXPECT_EQ(c.manager.use, USE::NONE);
     EXPECT_EQ(c.manager.RetiredCount(), 0u);
-    EXPECT_EQ(ThreadCount(), threadsAtStart);
+    EXPECT_EQ(ThreadCountSettledAt(threadsAtStart), threadsAtStart);
     bxtest::CloseFd(s);
 }
 
@@ -506,7 +506,7 @@ TEST(SkynetClientManager, DestroyInstanceClosesAndJoinsTheTransports) {
 
     SkynetClientManager::DestroyInstance();
     EXPECT_FALSE(SkynetClientManager::HasInstance());
-    EXPECT_EQ(ThreadCount(), threadsAtStart);
+    EXPECT_EQ(ThreadCountSettledAt(threadsAtStart), threadsAtStart);
     EXPECT_TRUE(bxtest::WaitFd(s, POLLIN, 1000));
     uint8_t byte;
     EXPECT_EQ(::recv(s, &byte, 1, MSG_DONTWAIT), 0);
@@ -535,7 +535,7 @@ TEST(SkynetClientManager, DestroyInstanceFromInsideACallbackDeletesTheManagerAft
     }
     ASSERT_TRUE(destroyed);
     EXPECT_FALSE(SkynetClientManager::HasInstance());
-    EXPECT_EQ(ThreadCount(), threadsAtStart);
+    EXPECT_EQ(ThreadCountSettledAt(threadsAtStart), threadsAtStart);
 }
 
 // ---- pause ----
