@@ -7,6 +7,7 @@
 #include "content/bundles/BundleManager.h"
 #include "content/resources/NameHash.h"
 #include "content/resources/ResourceManager.h"
+#include "foundation/text/AsciiCase.h"
 #include "platform/engine/AssetBundle.h"
 
 namespace BX {
@@ -21,12 +22,7 @@ Table& TheTable() {
     return t;
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string Lower(std::string_view s) { return Text::AsciiLower(s); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "content/bundles/BundleManager.h"
 #include "foundation/framedriver/CoroutineManager.h"
+#include "foundation/text/AsciiCase.h"
 #include "platform/engine/Engine.h"
 
 namespace BX::Resource {
@@ -41,12 +42,7 @@ private:
     std::shared_ptr<W> w_;
 };
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string Lower(std::string_view s) { return Text::AsciiLower(s); }
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool EndsWith(std::string_view s, std::string_view p) {

@@ -6,16 +6,14 @@
 #include "content/resources/BundleResourceLoader.h"
 #include "foundation/debug/Debug.h"
 #include "foundation/performance/PerformanceManager.h"
+#include "foundation/text/AsciiCase.h"
 
 #include <nlohmann/json.hpp>
 
 namespace BX {
 namespace {
 
-void LowerInPlace(std::string& s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
+void LowerInPlace(std::string& s) { Text::AsciiLowerInPlace(s); }
 
 bool IsTemplate(const std::shared_ptr<engine::Asset>& a) {
     auto d = std::dynamic_pointer_cast<engine::DataAsset>(a);

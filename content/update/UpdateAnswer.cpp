@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/bundles/BundleData.h"
+#include "foundation/text/AsciiCase.h"
 
 namespace BX {
 namespace {
@@ -37,9 +38,7 @@ bool IsWebScheme(std::string_view url) {
     auto startsWith = [&](std::string_view scheme) {
         if (url.size() < scheme.size()) return false;
         for (size_t i = 0; i < scheme.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != scheme[i]) return false;
+            if (Text::AsciiLower(url[i]) != scheme[i]) return false;
         }
         return true;
     };
