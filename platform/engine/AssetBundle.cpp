@@ -182,7 +182,10 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) 
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ++g_opens;
     auto bundle = LoadFromMemory(bytes, path);
-    if (bundle) OpenPaths().insert(path);
+    if (bundle) {
+        OpenPaths().insert(path);
+        bundle->holdsPath_ = true;
+    }
     return bundle;
 }
 
@@ -193,13 +196,13 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
 }
 
 AssetBundle::~AssetBundle() {
-    if (!unloaded_ && !path_.empty()) OpenPaths().erase(path_);
+    if (!unloaded_ && holdsPath_) OpenPaths().erase(path_);
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (unloaded_) return;
     unloaded_ = true;
-    OpenPaths().erase(path_);
+    if (holdsPath_) OpenPaths().erase(path_);
     if (unloadAllLoadedObjects)
         for (auto& [name, list] : loaded_)
             for (auto& w : list)

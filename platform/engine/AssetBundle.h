@@ -163,6 +163,7 @@ private:
     std::vector<Entry> entries_;
     std::map<std::string, std::vector<std::weak_ptr<Asset>>, std::less<>> loaded_;
     bool unloaded_ = false;
+    bool holdsPath_ = false;  // opened from the file at path_, which it keeps marked open
 };
 
 // Destroys an asset: every handle to it turns null and caches treat it as gone.
