@@ -13,6 +13,8 @@ namespace BX::Bundle {
 namespace {
 
 constexpr const char* kFailed = "[BundleManifest] Failed to create manifest from binaryData: ";
+// One tebibyte: far above any bundle, low enough that millions of records sum safely.
+constexpr int64_t kMaxFileSize = int64_t(1) << 40;
 
 struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -146,6 +148,9 @@ std::shared_ptr<BundleManifest> BundleManifest::CreateFromMemory(std::span<const
             rec->AssetsCRC = r.String();
             rec->FileCRC = r.String();
             rec->FileSize = r.Int64();
+            // Sizes are summed over whole manifests: a negative or absurd one is malformed.
+            if (rec->FileSize < 0 || rec->FileSize > kMaxFileSize)
+                throw FormatError("Invalid file size " + std::to_string(rec->FileSize) + ".");
             rec->Location = static_cast<BundleLocation>(r.Int32());
             rec->NameForDownload = r.String();
             int32_t d = r.Int32();

@@ -30,7 +30,7 @@ void I64(std::vector<uint8_t>& out, int64_t v) {
 
 // Version "1.2", names {a.bundle, b.txt}, records: a.bundle (depends on nothing),
 // b.txt (depends on a.bundle).
-std::vector<uint8_t> Example() {
+std::vector<uint8_t> Example(int64_t firstSize = 10) {
     std::vector<uint8_t> d = Bytes({'B', 'X', 'A', 'B'});
     Str(d, "1.2");
     I32(d, 2);
@@ -39,7 +39,7 @@ std::vector<uint8_t> Example() {
     I32(d, 0);
     Str(d, "ac");
     Str(d, "FC");
-    I64(d, 10);
+    I64(d, firstSize);
     I32(d, 1);
     Str(d, "a.x.bundle");
     I32(d, 0);
@@ -110,6 +110,8 @@ TEST(BundleManifest, BadDataGivesNullWithTheExactReport) {
     Str(pathName, "");
     I32(pathName, 0);
     Case cases[] = {
+        {"negative file size", Example(-1), failed},
+        {"file size beyond a tebibyte", Example((int64_t(1) << 40) + 1), failed},
         {"three bytes", Bytes({'B', 'X', 'A'}), failed + "empty binary data!"},
         {"magic only", Bytes({'B', 'X', 'A', 'B'}), failed},
         {"truncated record", truncated, failed},
