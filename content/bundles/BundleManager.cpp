@@ -78,8 +78,9 @@ std::shared_ptr<BundleManager::WaitForBundleLoadCacheInternal> BundleManager::Wa
 
 std::map<std::string, std::shared_ptr<BundleManager::WaitForBundleLoadInternal>>&
 BundleManager::WaitForBundleLoadInternal::trackerCache() {
-    static std::map<std::string, std::shared_ptr<WaitForBundleLoadInternal>> cache;
-    return cache;
+    // Never destroyed: routines still suspended at exit release their entries into it.
+    static auto* cache = new std::map<std::string, std::shared_ptr<WaitForBundleLoadInternal>>;
+    return *cache;
 }
 
 std::shared_ptr<BundleManager::WaitForBundleLoadInternal> BundleManager::WaitForBundleLoadInternal::Create(
@@ -94,6 +95,16 @@ std::shared_ptr<BundleManager::WaitForBundleLoadInternal> BundleManager::WaitFor
 engine::Routine BundleManager::LoadRoutine(std::shared_ptr<WaitForBundleLoadInternal> w) {
     auto& cache = WaitForBundleLoadInternal::trackerCache();
     cache[w->Path] = w;
+    // However the routine ends (also when it is stopped), its waiters are released and a
+    // later request starts a new load instead of sharing one that will never finish.
+    struct Release {
+        std::shared_ptr<WaitForBundleLoadInternal> w;
+        ~Release() {
+            auto& cache = WaitForBundleLoadInternal::trackerCache();
+            if (auto it = cache.find(w->Path); it != cache.end() && it->second == w) cache.erase(it);
+            w->Ready = true;
+        }
+    } release{w};
     BundleManager* mgr = Instance();
     if (auto path = mgr->PathOf(w->Path)) {
         auto req = engine::AssetBundle::LoadFromFileAsync(*path);
@@ -106,8 +117,6 @@ engine::Routine BundleManager::LoadRoutine(std::shared_ptr<WaitForBundleLoadInte
         if (Instance()->IsOpen(dep)) continue;
         co_yield std::static_pointer_cast<engine::CustomYieldInstruction>(WaitForBundleLoadInternal::Create(dep));
     }
-    w->Ready = true;
-    cache.erase(w->Path);
 }
 
 bool BundleManager::UnloadAssetBundle(const std::string& name, bool unloadAllLoadedObjects,

@@ -111,6 +111,20 @@ TEST_F(BundleManagerTest, AsyncRequestsShareOneLoadAndWaitForDependencies) {
     EXPECT_EQ(cached->Bundle, w1->Bundle);
 }
 
+TEST_F(BundleManagerTest, AStoppedAsyncLoadReleasesItsWaitersAndIsNotSharedAfterwards) {
+    auto* m = BundleManager::Instance();
+    engine::AssetBundle::SetAsyncFrames(2);
+    auto stopped = m->GetAssetBundleAsync("b.bundle");
+    ASSERT_TRUE(stopped->keepWaiting());
+    BX::CoroutineManager::DestroyInstance();  // its routines stop with it
+    eng.Step(1.0f / 30);
+    EXPECT_FALSE(stopped->keepWaiting()) << "a waiter of a stopped load waits for ever";
+    auto fresh = m->GetAssetBundleAsync("b.bundle");
+    EXPECT_NE(fresh, stopped);
+    ASSERT_TRUE(eng.RunUntil([&] { return !fresh->keepWaiting(); }, 20));
+    EXPECT_NE(fresh->Bundle, nullptr);
+}
+
 TEST_F(BundleManagerTest, UnloadSpreadsToEveryDependant) {
     auto* m = BundleManager::Instance();
     m->GetAssetBundle("c.bundle");
