@@ -1,6 +1,14 @@
 #include "foundation/framedriver/BXFrameDriver.h"
 
+#include <string>
+
+#include "foundation/debug/Debug.h"
+
 namespace BX::FrameDriver {
+
+namespace detail {
+void ReportFailedCall(const char* what) { Debug::LogError(std::string("[BXFrameDriver] a frame call failed: ") + what); }
+}  // namespace detail
 
 void BXFrameDriver::Update() {
     updateList.Walk([](IBXUpdate* u) { u->BXUpdate(); });

@@ -1,6 +1,7 @@
 #pragma once
 // One engine callback of each kind (update, late update, fixed step) passed on to every
 // registered object, newest registration first; a lite update every 10th frame.
+#include <exception>
 #include <vector>
 
 #include "foundation/singleton/SingletonManager.h"
@@ -32,7 +33,11 @@ namespace detail {
 // Registrations in order, oldest first; walks go from the back. A removal during a walk
 // leaves a hole that is closed after the walk, so the walk never touches a removed
 // entry and every other entry still gets its call; an entry added during a walk is
-// first called in the next walk.
+// first called in the next walk. Walks may nest (a call that drives the list again): holes
+// are closed when the outermost walk ends. An entry whose call throws is logged and the
+// walk goes on with the next.
+void ReportFailedCall(const char* what);
+
 template <class I>
 class DriverList {
 public:
@@ -54,13 +59,21 @@ public:
         struct Guard {
             DriverList* l;
             ~Guard() {
-                l->walking_ = false;
-                l->Compact();
+                if (--l->walking_ == 0) l->Compact();
             }
         } guard{this};
-        walking_ = true;
-        for (size_t i = items_.size(); i-- > 0;)
-            if (I* item = items_[i]) call(item);
+        ++walking_;
+        for (size_t i = items_.size(); i-- > 0;) {
+            I* item = items_[i];
+            if (!item) continue;
+            try {
+                call(item);
+            } catch (const std::exception& e) {
+                ReportFailedCall(e.what());
+            } catch (...) {
+                ReportFailedCall("unknown exception");
+            }
+        }
     }
     size_t size() const {
         size_t n = 0;
@@ -75,7 +88,7 @@ private:
         holes_ = false;
     }
     std::vector<I*> items_;
-    bool walking_ = false;
+    int walking_ = 0;  // nesting depth of walks in progress
     bool holes_ = false;
 };
 }  // namespace detail

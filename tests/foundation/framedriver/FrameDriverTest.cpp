@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "foundation/framedriver/BXFrameDriver.h"
 #include "foundation/framedriver/CoroutineManager.h"
 #include "foundation/framedriver/YieldHelper.h"
+#include "platform/engine/Log.h"
 
 using namespace BX::FrameDriver;
 using BX::CoroutineManager;
@@ -116,6 +118,33 @@ TEST(BXFrameDriver, RegistrationDuringAWalkWaitsAndRemovalDuringAWalkIsSafe) {
     d->Register(&self);
     eng.Step(1.0f / 30);
     EXPECT_EQ(older.calls, 1);
+}
+
+// A call that throws is logged and the entries after it still run; a call that drives the
+// list again (a nested walk) with a removal in it leaves the outer walk intact.
+TEST(BXFrameDriver, AThrowingCallAndANestedWalkLeaveTheOthersTheirTurn) {
+    engine::Engine eng;
+    eng.time().fixedDeltaTime = 10;
+    std::vector<std::string> log;
+    auto* d = BXFrameDriver::Instance();
+    Entry a("A", &log), b("B", &log), c("C", &log), gone("Gone", &log);
+    d->Register(&a);
+    d->Register(&gone);
+    d->Register(&b);
+    d->Register(&c);
+    c.onUpdate = [] { throw std::runtime_error("broken entry"); };
+    bool nested = false;
+    b.onUpdate = [&] {
+        if (nested) return;
+        nested = true;
+        d->Unregister(&gone);
+        d->Update();  // walks the list again from inside the walk
+    };
+    engine::LogCapture cap;
+    eng.Step(1.0f / 30);
+    EXPECT_TRUE(cap.ContainsFragment("[BXFrameDriver] a frame call failed: broken entry"));
+    // Outer: C (throws), B (nests: C, B, A), then A; the removed entry is never called.
+    EXPECT_EQ(log, (std::vector<std::string>{"C", "B", "C", "B", "A", "A"}));
 }
 
 TEST(CoroutineManager, DelayedActions) {
