@@ -4,6 +4,7 @@
 
 #include "content/bundles/BundleData.h"
 #include "foundation/text/AsciiCase.h"
+#include "foundation/text/UrlEncoding.h"
 
 namespace BX {
 namespace {
@@ -126,11 +127,13 @@ std::optional<UpdateAnswer> UpdateAnswer::Parse(std::string_view body, std::stri
     }
     if (a.sourceURL.empty()) return a;
 
+    // The manifest name is one segment of its address, as the bundle files' names are.
+    const std::string manifestSegment = UrlEncoding::EscapeDataString(a.manifestName);
     if (a.cdnUrls.size() >= 2) {
-        a.manifestUrl = a.cdnUrls[0] + "/" + a.relativePath + "/" + a.manifestName;
+        a.manifestUrl = a.cdnUrls[0] + "/" + a.relativePath + "/" + manifestSegment;
         a.fallback[a.cdnUrls[0]] = std::vector<std::string>(a.cdnUrls.begin() + 1, a.cdnUrls.end());
     } else {
-        a.manifestUrl = a.sourceURL + "/" + a.manifestName;
+        a.manifestUrl = a.sourceURL + "/" + manifestSegment;
     }
     return a;
 }

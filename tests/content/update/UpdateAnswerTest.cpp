@@ -35,6 +35,13 @@ TEST(UpdateAnswerTest, AddressWithoutSchemeGetsHttpsAndItsHostAsTheOneBase) {
     EXPECT_TRUE(a.fallback.empty());
 }
 
+// The index name is one segment of the manifest address: a space in it is escaped.
+TEST(UpdateAnswerTest, TheIndexNameIsEscapedInTheManifestAddress) {
+    auto a = Parse(R"({"data":{"download_url":"http://h0:1/res","index_name":"Bundle Manifest#2.dat"}})");
+    EXPECT_EQ(a.manifestName, "Bundle Manifest#2.dat");
+    EXPECT_EQ(a.manifestUrl, "http://h0:1/res/Bundle%20Manifest%232.dat");
+}
+
 // Row 2: two listed bases (one with a trailing "/") and a download path: the download
 // address without the path is the last base and keeps its "/", so files on it have "//".
 TEST(UpdateAnswerTest, CdnListAndPathMakeThreeBasesWithTheDoubleSlash) {
