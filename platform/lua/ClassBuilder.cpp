@@ -20,31 +20,36 @@ int CallThunk(lua_State* L) {
     return n;
 }
 
+// The property that the key (argument 2) names in the table at upvalue `table`, or null;
+// the stack is left as it was.
+Property* FindProperty(lua_State* L, int table) {
+    lua_pushvalue(L, 2);
+    Property* prop = lua_rawget(L, lua_upvalueindex(table)) == LUA_TLIGHTUSERDATA
+                         ? static_cast<Property*>(lua_touserdata(L, -1))
+                         : nullptr;
+    lua_pop(L, 1);
+    return prop;
+}
+
 // Instance __index (self, key): upvalues methods, getters.
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
     lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
-        auto* prop = static_cast<Property*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
+    if (Property* prop = FindProperty(L, 2)) {
         if (prop->get->Invoke(L, 3) < 0) return lua_error(L);
         return 1;
     }
+    lua_pushnil(L);
     return 1;
 }
 
 // Instance __newindex (self, key, value): upvalues setters, getters, ClassInfo.
 int InstanceNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-        auto* prop = static_cast<Property*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
+    if (Property* prop = FindProperty(L, 1)) {
         if (prop->set->Invoke(L, 3) < 0) return lua_error(L);
         return 0;
     }
-    lua_pop(L, 1);
     lua_pushvalue(L, 2);
     bool readOnly = lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL;
     lua_pop(L, 1);
@@ -56,10 +61,7 @@ int InstanceNewIndex(lua_State* L) {
 
 // Class table __index (table, key): upvalues static getters, ClassInfo.
 int StaticIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-        auto* prop = static_cast<Property*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
+    if (Property* prop = FindProperty(L, 1)) {
         if (prop->get->Invoke(L, 3) < 0) return lua_error(L);
         return 1;
     }
@@ -77,14 +79,10 @@ int StaticIndex(lua_State* L) {
 // Class table __newindex (table, key, value): upvalues static setters, static getters,
 // ClassInfo. Keys that are not static properties are stored in the table.
 int StaticNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-        auto* prop = static_cast<Property*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
+    if (Property* prop = FindProperty(L, 1)) {
         if (prop->set->Invoke(L, 3) < 0) return lua_error(L);
         return 0;
     }
-    lua_pop(L, 1);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) {
         auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));

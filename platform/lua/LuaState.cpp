@@ -25,40 +25,29 @@ int Panic(lua_State* L) {
 
 // load and loadfile with the mode forced to text: bytecode is never compiled, since a
 // malformed binary chunk can corrupt memory.
-int LoadTextOnly(lua_State* L) {
+// Calls the original loader (upvalue 1) with the caller's arguments, the mode argument at
+// position modeArg forced to "t": only text chunks compile.
+int CallTextOnly(lua_State* L, int modeArg) {
     int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
-    if (n >= 2)
-        lua_pushvalue(L, 2);
-    else
-        lua_pushnil(L);
+    for (int i = 1; i < modeArg; ++i) {
+        if (i <= n)
+            lua_pushvalue(L, i);
+        else
+            lua_pushnil(L);
+    }
     lua_pushliteral(L, "t");
-    int nargs = 3;
-    if (n >= 4) {
-        lua_pushvalue(L, 4);
-        nargs = 4;
+    int nargs = modeArg;
+    if (n > modeArg) {
+        lua_pushvalue(L, modeArg + 1);  // the environment
+        ++nargs;
     }
     lua_call(L, nargs, LUA_MULTRET);
     return lua_gettop(L) - n;
 }
 
-int LoadFileTextOnly(lua_State* L) {
-    int n = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    if (n >= 1)
-        lua_pushvalue(L, 1);
-    else
-        lua_pushnil(L);
-    lua_pushliteral(L, "t");
-    int nargs = 2;
-    if (n >= 3) {
-        lua_pushvalue(L, 3);
-        nargs = 3;
-    }
-    lua_call(L, nargs, LUA_MULTRET);
-    return lua_gettop(L) - n;
-}
+int LoadTextOnly(lua_State* L) { return CallTextOnly(L, 3); }  // load(chunk, name, mode, env)
+int LoadFileTextOnly(lua_State* L) { return CallTextOnly(L, 2); }  // loadfile(name, mode, env)
 
 int DoFileTextOnly(lua_State* L) {
     const char* fname = luaL_optstring(L, 1, nullptr);
