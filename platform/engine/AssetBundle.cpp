@@ -82,7 +82,7 @@ std::string Lower(std::string_view s) {
 
 // ---- textures ----
 
-Texture2D::Texture2D(std::string name, std::vector<uint8_t> png) : Asset(std::move(name)), png_(std::move(png)) {
+Texture2D::Texture2D(std::string name, std::vector<uint8_t> png) : Texture(std::move(name)), png_(std::move(png)) {
     static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (png_.size() >= 24 && std::equal(kSig, kSig + 8, png_.begin())) {
         auto be = [&](size_t at) {
@@ -94,7 +94,7 @@ Texture2D::Texture2D(std::string name, std::vector<uint8_t> png) : Asset(std::mo
     }
 }
 
-Texture2D::Texture2D(std::string name, int width, int height) : Asset(std::move(name)), width_(width), height_(height) {}
+Texture2D::Texture2D(std::string name, int width, int height) : Texture(std::move(name), width, height) {}
 
 // ---- assets ----
 

@@ -18,6 +18,7 @@
 
 #include "platform/engine/Asset.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Texture.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ enum class AssetType : uint8_t {
 // A texture: its encoded PNG bytes; width and height read from the PNG header.
 // Decoding and encoding (TextureCodec.cpp): LoadImage decodes PNG or JPEG bytes into
 // readable pixels, EncodeToPNG writes them back, Apply(.., true) drops the pixel copy.
-class Texture2D : public Asset {
+class Texture2D : public Texture {
 public:
     // Largest accepted side and pixel count of a decoded image: the header is checked
     // before any pixel is decoded, so untrusted bytes cannot ask for huge allocations.
@@ -43,8 +44,6 @@ public:
 
     Texture2D(std::string name, std::vector<uint8_t> png);
     Texture2D(std::string name, int width, int height);
-    int width() const { return width_; }
-    int height() const { return height_; }
     const std::vector<uint8_t>& encoded() const { return png_; }
 
     // Decodes an image into this texture, which takes its size. Bytes that are not an
@@ -66,7 +65,6 @@ public:
 private:
     std::vector<uint8_t> png_;
     std::vector<uint8_t> pixels_;
-    int width_ = 0, height_ = 0;
 };
 
 struct Rect {

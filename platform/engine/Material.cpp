@@ -38,6 +38,26 @@ float Material::GetFloat(int id) const {
     return it == floats_.end() ? 0.0f : it->second;
 }
 
+Vector4 Material::GetVector(int id) const {
+    auto it = vectors_.find(id);
+    return it == vectors_.end() ? Vector4{} : it->second;
+}
+
+std::shared_ptr<Texture> Material::GetTexture(int id) const {
+    auto it = textures_.find(id);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Texture> Material::mainTexture() const {
+    static const int id = Shader::PropertyToID("_MainTex");
+    return GetTexture(id);
+}
+
+void Material::SetMainTexture(std::shared_ptr<Texture> texture) {
+    static const int id = Shader::PropertyToID("_MainTex");
+    SetTexture(id, std::move(texture));
+}
+
 void Material::DisableKeyword(std::string_view keyword) {
     auto it = keywords_.find(std::string(keyword));
     if (it != keywords_.end()) keywords_.erase(it);

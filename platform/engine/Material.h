@@ -2,8 +2,8 @@
 // Shaders, materials and textures of the headless renderer: what a draw would use, kept
 // as data. Shaders are found by name (a headless engine has every shader: the first
 // Find of a name makes it, later ones give the same shader); shader properties are
-// named by ids from PropertyToID; a material keeps float properties by id and its
-// enabled keywords. Main thread only.
+// named by ids from PropertyToID; a material keeps float, vector (colours are vectors)
+// and texture properties by id and its enabled keywords. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +12,8 @@
 #include <unordered_set>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Texture.h"
 
 namespace engine {
 
@@ -34,21 +36,17 @@ public:
     explicit Shader(std::string name) : Asset(std::move(name)) {}
 };
 
-class Texture : public Asset {
-public:
-    Texture(std::string name = {}, int width = 0, int height = 0)
-        : Asset(std::move(name)), width_(width), height_(height) {}
-    int width() const { return width_; }
-    int height() const { return height_; }
-
-private:
-    int width_, height_;
-};
-
 class Material final : public Asset {
 public:
     explicit Material(std::shared_ptr<Shader> shader, std::string name = {})
         : Asset(std::move(name)), shader_(std::move(shader)) {}
+
+    // A copy: a new object (own instance id and handle) with the same shader, name,
+    // properties, keywords and hide flags (the engine's new Material(material)).
+    Material(const Material& other)
+        : Asset(other.name()), hideFlags(other.hideFlags), shader_(other.shader_), floats_(other.floats_),
+          vectors_(other.vectors_), textures_(other.textures_), keywords_(other.keywords_) {}
+    Material& operator=(const Material&) = delete;
 
     const std::shared_ptr<Shader>& shader() const { return shader_; }
 
@@ -56,6 +54,22 @@ public:
     float GetFloat(int id) const;
     void SetFloat(int id, float value) { floats_[id] = value; }
     bool HasFloat(int id) const { return floats_.count(id) != 0; }
+
+    // A vector never set reads as (0, 0, 0, 0); a texture never set as nullptr.
+    Vector4 GetVector(int id) const;
+    void SetVector(int id, Vector4 value) { vectors_[id] = value; }
+    bool HasVector(int id) const { return vectors_.count(id) != 0; }
+    Color GetColor(int id) const {
+        Vector4 v = GetVector(id);
+        return {v.x, v.y, v.z, v.w};
+    }
+    void SetColor(int id, Color c) { SetVector(id, {c.r, c.g, c.b, c.a}); }
+    std::shared_ptr<Texture> GetTexture(int id) const;
+    void SetTexture(int id, std::shared_ptr<Texture> texture) { textures_[id] = std::move(texture); }
+    bool HasTexture(int id) const { return textures_.count(id) != 0; }
+    // The texture property "_MainTex".
+    std::shared_ptr<Texture> mainTexture() const;
+    void SetMainTexture(std::shared_ptr<Texture> texture);
 
     void EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
     void DisableKeyword(std::string_view keyword);
@@ -66,6 +80,8 @@ public:
 private:
     std::shared_ptr<Shader> shader_;
     std::unordered_map<int, float> floats_;
+    std::unordered_map<int, Vector4> vectors_;
+    std::unordered_map<int, std::shared_ptr<Texture>> textures_;
     std::unordered_set<std::string> keywords_;
 };
 
