@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Texture.h"
 
@@ -71,16 +72,30 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
+// A sprite: a rectangle of a texture in pixels (origin at the texture's bottom left, as
+// the engine measures), a pivot in pixels from the rectangle's bottom left, and the
+// pixels per world unit it is drawn at.
 class Sprite : public Asset {
 public:
     Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect)
-        : Asset(std::move(name)), texture_(std::move(texture)), rect_(rect) {}
+        : Sprite(std::move(name), std::move(texture), rect, {rect.width / 2, rect.height / 2}, 100) {}
+    Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
+        : Asset(std::move(name)), texture_(std::move(texture)), rect_(rect), pivot_(pivot),
+          pixelsPerUnit_(pixelsPerUnit) {}
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
     Rect rect() const { return rect_; }
+    // The rectangle inside the texture (the whole sprite: nothing is trimmed here).
+    Rect textureRect() const { return rect_; }
+    Vector2 pivot() const { return pivot_; }
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+    // The size a UI image takes for its native size: the rectangle's size in pixels.
+    Vector2 nativeSize() const { return {rect_.width, rect_.height}; }
 
 private:
     std::shared_ptr<Texture2D> texture_;
     Rect rect_;
+    Vector2 pivot_;
+    float pixelsPerUnit_;
 };
 
 // An asset whose content is a JSON document: templates, materials, settings records,

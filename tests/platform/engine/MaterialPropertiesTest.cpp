@@ -30,3 +30,22 @@ TEST(MaterialProperties, VectorsColoursAndTexturesByIdWithNeutralDefaults) {
     EXPECT_EQ(copy.mainTexture(), tex);
     EXPECT_EQ(m.GetVector(st), (Vector4{2, 3, 0.5f, 0.25f}));
 }
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SpriteRenderer.h"
+
+TEST(MaterialProperties, RendererOwnMaterialIsACopyMadeOnce) {
+    Engine engine;
+    auto* o = SceneObject::Create("r");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    EXPECT_EQ(r->material(), nullptr);  // nothing to copy
+
+    auto shared = std::make_shared<Material>(Shader::Find("Sprites/Default"), "shared");
+    r->SetSharedMaterial(shared);
+    EXPECT_EQ(r->sharedMaterial(), shared);
+    auto own = r->material();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(r->material(), own);        // made once
+    EXPECT_EQ(r->sharedMaterial(), own);  // and drawn with from then on
+    EXPECT_EQ(own->shader(), shared->shader());
+}
