@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -15,18 +16,26 @@
 namespace engine {
 namespace {
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+
 // One multi handle for the process, made on first use and never torn down (a request
 // destroyed during static destruction must still find it).
 struct Multi {
     CURLM* handle = nullptr;
     std::unordered_map<CURL*, WebRequest*> live;
     std::vector<std::pair<CURL*, CURLcode>> finished;  // reused by every poll
+    std::vector<CURL*> paused;                         // reused by every resume
     uint64_t servicedRun = 0;
+    // Set only while transfers run between frames: a chunk that arrives after it pauses
+    // its transfer (curl keeps the chunk), so the next frame starts on time.
+    bool hasDeadline = false;
+    SteadyTime deadline{};
 
     Multi() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         handle = curl_multi_init();
         finished.reserve(16);
+        paused.reserve(16);
     }
 };
 
@@ -94,6 +103,8 @@ struct WebRequest::Transfer {
     curl_slist* headers = nullptr;
     std::string curlUrl;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // Local files are read without a connection, which curl cannot pause.
+    bool pausable = true;
 
     ~Transfer() {
         if (easy) {
@@ -121,6 +132,12 @@ struct WebRequest::Transfer {
     static size_t OnWrite(char* ptr, size_t size, size_t count, void* user) {
         auto* self = static_cast<WebRequest*>(user);
         size_t n = size * count;
+        if (self->receiveRefused_) return 0;  // refused while a paused chunk was delivered
+        Multi& m = TheMulti();
+        if (m.hasDeadline && self->transfer_->pausable && std::chrono::steady_clock::now() >= m.deadline) {
+            self->paused_ = true;
+            return CURL_WRITEFUNC_PAUSE;  // curl keeps the chunk and hands it over on resume
+        }
         if (self->download_ &&
             !Guarded([&] { return self->download_->Receive({reinterpret_cast<const uint8_t*>(ptr), n}); })) {
             self->receiveRefused_ = true;
@@ -216,6 +233,7 @@ std::shared_ptr<AsyncOperation> WebRequest::SendWebRequest() {
     }
     CURL* e = t.easy;
     t.curlUrl = ToCurlUrl(url_);
+    t.pausable = strncasecmp(t.curlUrl.c_str(), "file:", 5) != 0;
     curl_easy_setopt(e, CURLOPT_URL, t.curlUrl.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -335,9 +353,46 @@ void WebRequest::Dispose() {
     headers_.clear();
 }
 
+void WebRequest::ResumePaused() {
+    Multi& m = TheMulti();
+    m.paused.clear();
+    for (const auto& [easy, request] : m.live)
+        if (request->paused_) m.paused.push_back(easy);
+    // Resuming hands the kept chunk to its handler at once, which may dispose other
+    // requests: each is looked up again.
+    for (CURL* easy : m.paused) {
+        auto it = m.live.find(easy);
+        if (it == m.live.end()) continue;
+        it->second->paused_ = false;
+        if (curl_easy_pause(easy, CURLPAUSE_CONT) != CURLE_OK) {
+            // The handler refused the kept chunk: the transfer fails at its next read.
+            it = m.live.find(easy);
+            if (it != m.live.end()) it->second->receiveRefused_ = true;
+        }
+    }
+}
+
+void WebRequest::TransferBetweenFrames(int budgetMs) {
+    Multi& m = TheMulti();
+    if (m.live.empty() || budgetMs <= 0) return;
+    m.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    m.hasDeadline = true;
+    ResumePaused();
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(m.handle, &running);
+        if (running == 0) break;  // every transfer has ended: the frame poll completes them
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m.deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        curl_multi_poll(m.handle, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    }
+    m.hasDeadline = false;
+}
+
 void WebRequest::PollAll() {
     Multi& m = TheMulti();
     if (m.live.empty()) return;
+    ResumePaused();
     int running = 0;
     curl_multi_perform(m.handle, &running);
     m.finished.clear();
