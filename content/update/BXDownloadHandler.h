@@ -1,11 +1,14 @@
 #pragma once
 // Streams a response body straight into its target file through the caller's receive
 // buffer, so a bundle is never held in memory. The file is always written from its start.
+// Every byte written is hashed on the way, so the full check after the transfer needs no
+// second read of the file for its MD5.
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
 
+#include "content/files/Md5Stream.h"
 #include "platform/engine/WebRequest.h"
 
 namespace BX::Util {
@@ -27,7 +30,8 @@ public:
     // No data, a length of 0 or less, or a failed write: false (stop receiving).
     bool ReceiveData(const uint8_t* data, int dataLength) override;
     void ReceiveContentLength(uint64_t contentLength) override;
-    // Bytes written / announced length; 0 when no length was announced.
+    // Bytes written / announced length; without an announced length, bytes written /
+    // maxLength (the record's size), so a body sent without one still shows progress.
     float GetProgress() const override;
 
     int64_t receiveLength() const { return m_receiveLength; }
@@ -39,6 +43,9 @@ public:
     int64_t maxLength = -1;
     // True once a chunk would have gone past maxLength; cleared by OpenStream.
     bool exceededMaxLength() const { return exceeded_; }
+    // MD5 (lower-case hex) of exactly the bytes the file holds, set by a CloseStream that
+    // succeeded; "" before, after a failed one and after OpenStream.
+    const std::string& writtenHash() const { return writtenHash_; }
 
 private:
     std::FILE* m_FileStream = nullptr;
@@ -47,6 +54,8 @@ private:
     int64_t m_totalLength = 0;
     int writeErrno_ = 0;
     bool exceeded_ = false;
+    Md5Stream hash_;
+    std::string writtenHash_;
 };
 
 }  // namespace BX::Util
