@@ -22,8 +22,10 @@ bool BXDownloadHandler::OpenStream(const std::string& savePath, bool /*resume*/,
         if (error) *error = std::strerror(errno);
         return false;
     }
-    // Chunks arrive in the receive buffer already; no second buffer in between.
-    std::setvbuf(m_FileStream, nullptr, _IONBF, 0);
+    // A transfer hands over its chunks as they come off the socket, often a few KiB
+    // each: gathered here, they reach the file in a few large writes.
+    if (m_WriteBuffer.empty()) m_WriteBuffer.resize(kWriteBufferSize);
+    std::setvbuf(m_FileStream, m_WriteBuffer.data(), _IOFBF, m_WriteBuffer.size());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "content/files/Md5Stream.h"
 #include "platform/engine/WebRequest.h"
@@ -48,7 +49,10 @@ public:
     const std::string& writtenHash() const { return writtenHash_; }
 
 private:
+    static constexpr size_t kWriteBufferSize = 1 << 20;
+
     std::FILE* m_FileStream = nullptr;
+    std::vector<char> m_WriteBuffer;  // the file's write buffer, made at the first OpenStream
     // 64-bit: bundles over 2 GiB count right.
     int64_t m_receiveLength = 0;
     int64_t m_totalLength = 0;

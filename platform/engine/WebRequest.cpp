@@ -18,6 +18,11 @@ namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
+// The frame poll's own share of a frame: a transfer that keeps data coming pauses after
+// it, so the frame never waits on a long drain of the socket (between frames the host
+// may give the transfers the rest of its time).
+constexpr std::chrono::milliseconds kFramePollBudget{4};
+
 // One multi handle for the process, made on first use and never torn down (a request
 // destroyed during static destruction must still find it).
 struct Multi {
@@ -26,8 +31,8 @@ struct Multi {
     std::vector<std::pair<CURL*, CURLcode>> finished;  // reused by every poll
     std::vector<CURL*> paused;                         // reused by every resume
     uint64_t servicedRun = 0;
-    // Set only while transfers run between frames: a chunk that arrives after it pauses
-    // its transfer (curl keeps the chunk), so the next frame starts on time.
+    // While transfers run (in the frame poll and between frames): a chunk that arrives
+    // after it pauses its transfer (curl keeps the chunk) until the next run.
     bool hasDeadline = false;
     SteadyTime deadline{};
 
@@ -392,9 +397,12 @@ void WebRequest::TransferBetweenFrames(int budgetMs) {
 void WebRequest::PollAll() {
     Multi& m = TheMulti();
     if (m.live.empty()) return;
+    m.deadline = std::chrono::steady_clock::now() + kFramePollBudget;
+    m.hasDeadline = true;
     ResumePaused();
     int running = 0;
     curl_multi_perform(m.handle, &running);
+    m.hasDeadline = false;
     m.finished.clear();
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(m.handle, &queued)) {
