@@ -18,10 +18,10 @@ namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// The frame poll's own share of a frame: a transfer that keeps data coming pauses after
-// it, so the frame never waits on a long drain of the socket (between frames the host
-// may give the transfers the rest of its time).
-constexpr std::chrono::milliseconds kFramePollBudget{4};
+// What one read hands a transfer's handler at most. libcurl reads up to 100 times in one
+// perform while the socket has data, so this bounds one perform (a frame poll, or the
+// last step of the time between frames) to about 1.6 MiB of handler work.
+constexpr long kReceiveBufferSize = 16 * 1024;
 
 // One multi handle for the process, made on first use and never torn down (a request
 // destroyed during static destruction must still find it).
@@ -29,18 +29,12 @@ struct Multi {
     CURLM* handle = nullptr;
     std::unordered_map<CURL*, WebRequest*> live;
     std::vector<std::pair<CURL*, CURLcode>> finished;  // reused by every poll
-    std::vector<CURL*> paused;                         // reused by every resume
     uint64_t servicedRun = 0;
-    // While transfers run (in the frame poll and between frames): a chunk that arrives
-    // after it pauses its transfer (curl keeps the chunk) until the next run.
-    bool hasDeadline = false;
-    SteadyTime deadline{};
 
     Multi() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         handle = curl_multi_init();
         finished.reserve(16);
-        paused.reserve(16);
     }
 };
 
@@ -108,8 +102,6 @@ struct WebRequest::Transfer {
     curl_slist* headers = nullptr;
     std::string curlUrl;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    // Local files are read without a connection, which curl cannot pause.
-    bool pausable = true;
 
     ~Transfer() {
         if (easy) {
@@ -137,12 +129,6 @@ struct WebRequest::Transfer {
     static size_t OnWrite(char* ptr, size_t size, size_t count, void* user) {
         auto* self = static_cast<WebRequest*>(user);
         size_t n = size * count;
-        if (self->receiveRefused_) return 0;  // refused while a paused chunk was delivered
-        Multi& m = TheMulti();
-        if (m.hasDeadline && self->transfer_->pausable && std::chrono::steady_clock::now() >= m.deadline) {
-            self->paused_ = true;
-            return CURL_WRITEFUNC_PAUSE;  // curl keeps the chunk and hands it over on resume
-        }
         if (self->download_ &&
             !Guarded([&] { return self->download_->Receive({reinterpret_cast<const uint8_t*>(ptr), n}); })) {
             self->receiveRefused_ = true;
@@ -238,7 +224,6 @@ std::shared_ptr<AsyncOperation> WebRequest::SendWebRequest() {
     }
     CURL* e = t.easy;
     t.curlUrl = ToCurlUrl(url_);
-    t.pausable = strncasecmp(t.curlUrl.c_str(), "file:", 5) != 0;
     curl_easy_setopt(e, CURLOPT_URL, t.curlUrl.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -250,8 +235,7 @@ std::shared_ptr<AsyncOperation> WebRequest::SendWebRequest() {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "bxclient");
-    // Transfers advance once per frame: a larger receive buffer moves more per poll.
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -358,51 +342,27 @@ void WebRequest::Dispose() {
     headers_.clear();
 }
 
-void WebRequest::ResumePaused() {
-    Multi& m = TheMulti();
-    m.paused.clear();
-    for (const auto& [easy, request] : m.live)
-        if (request->paused_) m.paused.push_back(easy);
-    // Resuming hands the kept chunk to its handler at once, which may dispose other
-    // requests: each is looked up again.
-    for (CURL* easy : m.paused) {
-        auto it = m.live.find(easy);
-        if (it == m.live.end()) continue;
-        it->second->paused_ = false;
-        if (curl_easy_pause(easy, CURLPAUSE_CONT) != CURLE_OK) {
-            // The handler refused the kept chunk: the transfer fails at its next read.
-            it = m.live.find(easy);
-            if (it != m.live.end()) it->second->receiveRefused_ = true;
-        }
-    }
-}
-
 void WebRequest::TransferBetweenFrames(int budgetMs) {
     Multi& m = TheMulti();
     if (m.live.empty() || budgetMs <= 0) return;
-    m.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
-    m.hasDeadline = true;
-    ResumePaused();
+    const SteadyTime deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
     for (;;) {
         int running = 0;
         curl_multi_perform(m.handle, &running);
         if (running == 0) break;  // every transfer has ended: the frame poll completes them
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m.deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        curl_multi_poll(m.handle, nullptr, 0, static_cast<int>(left.count()), nullptr);
+        // Wakes at once while data is waiting; rounds up so the last part of the budget
+        // is waited for, not spun on.
+        curl_multi_poll(m.handle, nullptr, 0, static_cast<int>((left.count() + 999) / 1000), nullptr);
     }
-    m.hasDeadline = false;
 }
 
 void WebRequest::PollAll() {
     Multi& m = TheMulti();
     if (m.live.empty()) return;
-    m.deadline = std::chrono::steady_clock::now() + kFramePollBudget;
-    m.hasDeadline = true;
-    ResumePaused();
     int running = 0;
     curl_multi_perform(m.handle, &running);
-    m.hasDeadline = false;
     m.finished.clear();
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(m.handle, &queued)) {

@@ -135,11 +135,11 @@ public:
     // Blocks up to timeoutMs of wall time until some transfer has network activity (a
     // host loop's idle wait; tests use it between frames).
     static void WaitForActivity(int timeoutMs);
-    // A host loop's time between frames, spent on the transfers: for up to budgetMs of
-    // wall time it waits on their sockets and hands what arrives to the download
-    // handlers. Returns early once no transfer is left in flight. A chunk arriving after
-    // the budget pauses its transfer until the next poll, so the budget is kept. What
-    // ended here is completed (done, flags, operation) by the next frame poll.
+    // A host loop's time between frames, spent on the transfers: for about budgetMs of
+    // wall time (one read pass of at most ~1.6 MiB past it) it waits on their sockets and
+    // hands what arrives to the download handlers. Returns early once no transfer is left
+    // in flight. What ended here is completed (done, flags, operation) by the next frame
+    // poll.
     static void TransferBetweenFrames(int budgetMs);
     // Transfers sent and not yet ended.
     static size_t RunningCount();
@@ -149,7 +149,6 @@ private:
     friend struct Transfer;
     void Finish(int curlResult);
     void Release();
-    static void ResumePaused();
 
     std::string url_;
     std::string method_;
@@ -171,7 +170,6 @@ private:
     uint64_t received_ = 0;
     uint64_t contentLength_ = 0;
     bool receiveRefused_ = false;
-    bool paused_ = false;  // a chunk came after the between-frames budget; resumed next poll
 };
 
 }  // namespace engine

@@ -239,9 +239,9 @@ TEST(WebRequest, BytesMoveBetweenFramesAndTheRequestEndsInTheNextPoll) {
     WebRequest::TransferBetweenFrames(50);  // nothing in flight: returns at once
 }
 
-// A budget shorter than the body pauses the transfer when it runs out; the chunk kept
-// meanwhile is handed over on the next call, so the body arrives whole and in order.
-TEST(WebRequest, ABetweenFramesBudgetPausesAndResumesWithoutLosingBytes) {
+// A body far longer than one slice of time between frames comes over many slices and
+// frame polls, whole and in order.
+TEST(WebRequest, ALongBodyArrivesWholeOverManyShortSlicesBetweenFrames) {
     bxtest::LocalHttpServer server;
     std::string big(48 << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + (i >> 12));
@@ -261,6 +261,7 @@ TEST(WebRequest, ABetweenFramesBudgetPausesAndResumesWithoutLosingBytes) {
     ASSERT_TRUE(req.isDone());
     EXPECT_FALSE(req.isNetworkError()) << req.error();
     EXPECT_GT(calls, 4);  // the budget was kept: many short slices, not one long one
+    EXPECT_GE(handler->chunks, static_cast<int>(big.size() / (16 * 1024)));  // reads of at most 16 KiB
     EXPECT_FALSE(handler->badChunk);
     EXPECT_EQ(handler->body.size(), big.size());
     EXPECT_TRUE(handler->body == big);
