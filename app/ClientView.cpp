@@ -26,15 +26,14 @@ void ClientView::Frame(const std::string& state) {
             text_ = screen->stateText->text();
             if (!text_.empty()) Print("screen", text_);
         }
-        Progress(state);
+        Progress(*screen, state);
     }
     for (auto& watcher : watchers_) watcher(*this);
 }
 
-void ClientView::Progress(const std::string& state) {
-    varnelo::GameUpdateMgr* screen = FindUpdateScreen();
-    if (!screen || !screen->progressBar) return;
-    const engine::Slider& bar = *screen->progressBar;
+void ClientView::Progress(const varnelo::GameUpdateMgr& screen, const std::string& state) {
+    if (!screen.progressBar) return;
+    const engine::Slider& bar = *screen.progressBar;
     float span = bar.maxValue() - bar.minValue();
     int percent = span > 0 ? static_cast<int>(std::lround(100 * (bar.value() - bar.minValue()) / span)) : 0;
     // One line per step of the 20-cell bar, not per percent; the first bytes show at once.
@@ -46,11 +45,11 @@ void ClientView::Progress(const std::string& state) {
     char line[160];
     int n = std::snprintf(line, sizeof line, "[%s] %3d%%", cells.c_str(), percent);
     // While the update downloads, the bar is its bytes: say how many.
-    if (state == "UpdateState" && screen->totalMegabytes() > 0 && n > 0) {
-        bool small = screen->totalMegabytes() < 1;  // a small update in KiB, not "0.0 of 0.0"
+    if (state == "UpdateState" && screen.totalMegabytes() > 0 && n > 0) {
+        bool small = screen.totalMegabytes() < 1;  // a small update in KiB, not "0.0 of 0.0"
         float scale = small ? 1024.0f : 1.0f;
-        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "  %.1f of %.1f %s", screen->downloadedMegabytes() * scale,
-                      screen->totalMegabytes() * scale, small ? "KiB" : "MiB");
+        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "  %.1f of %.1f %s", screen.downloadedMegabytes() * scale,
+                      screen.totalMegabytes() * scale, small ? "KiB" : "MiB");
     }
     Print("progress", line);
 }

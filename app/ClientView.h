@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace varnelo {
+class GameUpdateMgr;
+}
+
 class ClientView {
 public:
     explicit ClientView(bool enabled) : enabled_(enabled) {}
@@ -27,7 +31,7 @@ public:
     void Tip(const std::string& text, const std::string& button);
 
 private:
-    void Progress(const std::string& state);
+    void Progress(const varnelo::GameUpdateMgr& screen, const std::string& state);
 
     bool enabled_;
     std::string state_, text_;
