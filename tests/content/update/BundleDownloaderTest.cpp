@@ -254,19 +254,35 @@ TEST_F(BundleDownloaderTest, TheRetryAfterTheLastBaseWrapsToTheFirst) {
     EXPECT_EQ(server_->Count("a.bundle", 1), 1);
 }
 
-TEST_F(BundleDownloaderTest, HashMismatchPausesAndRefetchesFromTheStart) {
-    server_->SetFault("a.bundle", {bxdev::FaultKind::WrongBytes, 0, -1, 1});
-    engine::LogCapture log;
-    Start(records_);
-    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
-    EXPECT_EQ(d->Error(), Error::CRCMismatch);
-    EXPECT_TRUE(log.Contains("[BundleDownloader] Downloaded File CRC Mismatch: a.bundle."));
-    EXPECT_EQ(fs::file_size(staging() / "a.bundle"), static_cast<uintmax_t>(records_[0]->FileSize));
-    EXPECT_EQ(d->DownloadedSize(), 0);
-    d->SetContinue(true);
-    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
-    EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
-    EXPECT_EQ(server_->Count("a.bundle", 0), 2);
+// A file that arrives whole but is not the record's (other bytes, or a shorter file sent
+// as a complete answer) pauses as a mismatch, is not counted, and comes again from its
+// start after Continue.
+TEST_F(BundleDownloaderTest, AFileFailingItsCheckPausesAndIsRefetchedFromTheStart) {
+    for (auto kind : {bxdev::FaultKind::WrongBytes, bxdev::FaultKind::Truncated}) {
+        SCOPED_TRACE(kind == bxdev::FaultKind::WrongBytes ? "wrong bytes" : "truncated");
+        server_->ClearFaults();
+        server_->SetFault("a.bundle", {kind, 0, -1, 1});
+        int before = server_->Count("a.bundle", 0);
+        engine::LogCapture log;
+        Start(records_);
+        ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+        EXPECT_EQ(d->Error(), Error::CRCMismatch);
+        EXPECT_TRUE(log.Contains("[BundleDownloader] Downloaded File CRC Mismatch: a.bundle."));
+        uintmax_t expected = static_cast<uintmax_t>(records_[0]->FileSize);
+        EXPECT_EQ(fs::file_size(staging() / "a.bundle"), kind == bxdev::FaultKind::Truncated ? expected / 2 : expected);
+        EXPECT_EQ(d->DownloadedSize(), 0);
+        EXPECT_EQ(d->FilesDownloaded(), 0);
+        d->SetContinue(true);
+        ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+        EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
+        EXPECT_EQ(server_->Count("a.bundle", 0) - before, 2);
+        BX::CoroutineManager::Instance()->StopRoutine(id_);
+        id_ = 0;
+        BundleDownloader::DestroyInstance();
+        d = BundleDownloader::Instance();
+        d->SetURLs({server_->cdnBase(0), server_->cdnBase(1)}, "cdn/bundles");
+        for (auto& r : records_) r->Location = BundleLocation::Server;
+    }
 }
 
 // A body longer than the record is cut at the record's size: an error page that is too
