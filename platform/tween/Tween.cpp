@@ -28,6 +28,14 @@ struct Ref {
     float position = 0;  // place on the parent's timeline (children only)
 };
 
+// A value a tween moves: how to read and write it, and its two ends.
+template <class V>
+struct Channel {
+    std::function<V()> get;
+    std::function<void(V)> set;
+    V from{}, to{};
+};
+
 struct Node {
     uint32_t generation = 0;
     bool live = false;
@@ -45,12 +53,8 @@ struct Node {
     const void* target = nullptr;
     engine::Handle<engine::Object> link;
     std::function<void()> onComplete;
-    std::function<float()> getFloat;
-    std::function<void(float)> setFloat;
-    float fromFloat = 0, toFloat = 0;
-    std::function<Vector3()> getVector;
-    std::function<void(Vector3)> setVector;
-    Vector3 fromVector, toVector;
+    Channel<float> number;   // Kind::Float
+    Channel<Vector3> vector;  // Kind::Vector
     std::vector<Ref> children;  // sequences: in placement order
     float cursor = 0;           // sequences: end of the timeline as placed so far
     float lastPlaced = 0;       // sequences: place of the tween placed last
@@ -159,23 +163,30 @@ float Length(World& w, const Node& n) {
     return end;
 }
 
-void Apply(Node& n, float t) {
+template <class V>
+Channel<V>& ChannelOf(Node& n);
+template <>
+Channel<float>& ChannelOf(Node& n) { return n.number; }
+template <>
+Channel<Vector3>& ChannelOf(Node& n) { return n.vector; }
+
+template <class V>
+void Apply(Node& n, Channel<V>& c, float t) {
     if (!n.started) {
         n.started = true;
-        if (!n.hasFrom) {
-            if (n.kind == Kind::Float && n.getFloat) n.fromFloat = n.getFloat();
-            if (n.kind == Kind::Vector && n.getVector) n.fromVector = n.getVector();
-        }
+        if (!n.hasFrom && c.get) c.from = c.get();
     }
     const float p = n.duration > 0 ? std::min(t / n.duration, 1.0f) : 1.0f;
     const float e = Evaluate(n.ease, p, n.options);
-    // from * (1 - e) + to * e: exactly `to` at e = 1.
-    if (n.kind == Kind::Float) {
-        if (n.setFloat) n.setFloat(n.fromFloat * (1 - e) + n.toFloat * e);
-    } else if (n.setVector) {
-        n.setVector(n.fromVector * (1 - e) + n.toVector * e);
-    }
+    if (c.set) c.set(c.from * (1 - e) + c.to * e);  // exactly `to` at e = 1
 }
+
+void Apply(Node& n, float t) {
+    if (n.kind == Kind::Float) Apply(n, n.number, t);
+    else Apply(n, n.vector, t);
+}
+
+float ValidDuration(float seconds) { return std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f; }
 
 // Moves a node to `local` seconds of its own time (its delay included) and completes it
 // once it has reached its end.
@@ -271,7 +282,7 @@ Tween& Tween::SetEase(Ease ease, EaseOptions options) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (Node* n = Get(slot_, generation_)) n->delay = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
+    if (Node* n = Get(slot_, generation_)) n->delay = ValidDuration(seconds);
     return *this;
 }
 
@@ -293,19 +304,23 @@ Tween& Tween::SetLink(engine::Object* object) {
     return *this;
 }
 
-Tween& Tween::From(float value) {
-    if (Node* n = Get(slot_, generation_); n && n->kind == Kind::Float) {
-        n->fromFloat = value;
+namespace {
+template <class V>
+void SetFrom(uint32_t slot, uint32_t generation, Kind kind, V value) {
+    if (Node* n = Get(slot, generation); n && n->kind == kind) {
+        ChannelOf<V>(*n).from = value;
         n->hasFrom = true;
     }
+}
+}  // namespace
+
+Tween& Tween::From(float value) {
+    SetFrom(slot_, generation_, Kind::Float, value);
     return *this;
 }
 
 Tween& Tween::From(Vector3 value) {
-    if (Node* n = Get(slot_, generation_); n && n->kind == Kind::Vector) {
-        n->fromVector = value;
-        n->hasFrom = true;
-    }
+    SetFrom(slot_, generation_, Kind::Vector, value);
     return *this;
 }
 
@@ -388,24 +403,26 @@ Sequence& Sequence::AppendInterval(float seconds) {
 
 // ---- making and killing ----
 
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
-    Ref r = Create(Kind::Float);
+namespace {
+template <class V>
+Tween MakeValueTween(Kind kind, std::function<V()> getter, std::function<void(V)> setter, V to, float duration) {
+    Ref r = Create(kind);
     Node& n = *TheWorld().nodes[r.slot - 1];
-    n.getFloat = std::move(getter);
-    n.setFloat = std::move(setter);
-    n.toFloat = to;
-    n.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
+    Channel<V>& c = ChannelOf<V>(n);
+    c.get = std::move(getter);
+    c.set = std::move(setter);
+    c.to = to;
+    n.duration = ValidDuration(duration);
     return Access::Make(r);
+}
+}  // namespace
+
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
+    return MakeValueTween(Kind::Float, std::move(getter), std::move(setter), to, duration);
 }
 
 Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 to, float duration) {
-    Ref r = Create(Kind::Vector);
-    Node& n = *TheWorld().nodes[r.slot - 1];
-    n.getVector = std::move(getter);
-    n.setVector = std::move(setter);
-    n.toVector = to;
-    n.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
-    return Access::Make(r);
+    return MakeValueTween(Kind::Vector, std::move(getter), std::move(setter), to, duration);
 }
 
 Tween Float(float from, float to, float duration, std::function<void(float)> setter) {

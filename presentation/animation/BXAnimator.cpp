@@ -10,12 +10,12 @@ namespace BX::Animation {
 void BXAnimator::Awake() { processors = animatorData ? animatorData->Init(sceneObject()) : ProcessorList{}; }
 
 void BXAnimator::OnEnable() {
-    if (auto* driver = FrameDriver::BXFrameDriver::Instance()) driver->Register(this);
+    FrameDriver::RegisterWhileEnabled(this);
     time = randomOffset > 0 ? engine::Random::value() * randomOffset : 0;
 }
 
 void BXAnimator::OnDisable() {
-    if (auto* driver = FrameDriver::BXFrameDriver::Existing()) driver->Unregister(this);
+    FrameDriver::UnregisterOnDisable(this);
 }
 
 void BXAnimator::ApplyNewAnimatorData(std::shared_ptr<BXAnimatorData> data) {

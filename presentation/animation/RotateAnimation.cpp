@@ -5,14 +5,6 @@
 
 namespace BX::Animation {
 
-void RotateAnimation::OnEnable() {
-    if (auto* driver = FrameDriver::BXFrameDriver::Instance()) driver->Register(this);
-}
-
-void RotateAnimation::OnDisable() {
-    if (auto* driver = FrameDriver::BXFrameDriver::Existing()) driver->Unregister(this);
-}
-
 void RotateAnimation::BXUpdate() {
     engine::Transform* t = trans.Get();
     if (!t) return;

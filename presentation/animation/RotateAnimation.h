@@ -20,8 +20,8 @@ public:
 
 protected:
     void Awake() override { trans = &transform(); }
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() override { FrameDriver::RegisterWhileEnabled(this); }
+    void OnDisable() override { FrameDriver::UnregisterOnDisable(this); }
 };
 
 }  // namespace BX::Animation

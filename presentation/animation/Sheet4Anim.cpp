@@ -9,14 +9,14 @@
 namespace BX::Animation {
 
 void Sheet4Anim::OnEnable() {
-    if (auto* driver = FrameDriver::BXFrameDriver::Instance()) driver->Register(this);
+    FrameDriver::RegisterWhileEnabled(this);
     time = 0;
     index = 0;
     if (!animData.sprites.empty()) Apply(animData.sprites[0]);
 }
 
 void Sheet4Anim::OnDisable() {
-    if (auto* driver = FrameDriver::BXFrameDriver::Existing()) driver->Unregister(this);
+    FrameDriver::UnregisterOnDisable(this);
 }
 
 void Sheet4Anim::ResetStatus() {

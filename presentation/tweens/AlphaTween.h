@@ -9,9 +9,9 @@
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Material.h"
-#include "presentation/tweens/ITweener.h"
+#include "presentation/tweens/ValueTween.h"
 
-class AlphaTween : public ITweener {
+class AlphaTween : public ValueTween<AlphaTween> {
 public:
     float from = 1;
     float to = 1;
@@ -25,8 +25,6 @@ public:
 
     float value();
     void SetValue(float alpha);
-    void SetStartToCurrentValue() override { from = value(); }
-    void SetEndToCurrentValue() override { to = value(); }
 
 protected:
     void Awake() override;

@@ -13,15 +13,6 @@ engine::Transform* BounceTween::cachedTransform() {
 engine::Vector3 BounceTween::value() { return cachedTransform()->localPosition(); }
 engine::Vector3 BounceTween::scale() { return cachedTransform()->localScale(); }
 
-float BounceTween::amountPerDelta() {
-    if (duration == 0) return 1000;
-    if (mDuration != duration) {
-        mDuration = duration;
-        mAmountPerDelta = std::fabs(1 / duration) * (mAmountPerDelta >= 0 ? 1.0f : -1.0f);
-    }
-    return mAmountPerDelta;
-}
-
 void BounceTween::Play() {
     isPlaying = true;
     mAmountPerDelta = std::fabs(amountPerDelta());
@@ -29,17 +20,7 @@ void BounceTween::Play() {
 }
 
 void BounceTween::Step() {
-    if (!isPlaying) return;
-    const float frameTime = ignoreTimeScale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
-    const float clock = ignoreTimeScale ? engine::Time::realtimeSinceStartup() : engine::Time::time();
-    float advance = frameTime;
-    if (!mStarted) {
-        mStarted = true;
-        mStartTime = clock + delay;
-        advance = 0;
-    }
-    if (clock < mStartTime) return;
-    mFactor += duration == 0 ? 1.0f : amountPerDelta() * advance;
+    if (!isPlaying || !AdvanceRun(ignoreTimeScale, delay, duration)) return;
     if (duration != 0 && mFactor >= 0 && mFactor <= 1) {
         Sample(mFactor, false);
         return;

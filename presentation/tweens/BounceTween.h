@@ -11,8 +11,9 @@
 #include "foundation/events/Action.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/SceneObject.h"
+#include "presentation/tweens/TweenRun.h"
 
-class BounceTween : public engine::Component {
+class BounceTween : public engine::Component, private tween_detail::TweenRun {
 public:
     using FinishedEvent = BX::Action<>;
 
@@ -32,7 +33,7 @@ public:
     void SetDelay(float d) { delay = d; }
     engine::Vector3 value();
     engine::Vector3 scale();
-    float amountPerDelta();
+    float amountPerDelta() { return RunRate(duration); }
 
     void Play();
     void Sample(float factor, bool isFinished);
@@ -55,9 +56,4 @@ private:
     void Finish();
 
     engine::Handle<engine::Transform> mTrans;
-    bool mStarted = false;
-    float mStartTime = 0;
-    float mDuration = 0;
-    float mAmountPerDelta = 1000;
-    float mFactor = 0;
 };

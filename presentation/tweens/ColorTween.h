@@ -8,9 +8,9 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/Material.h"
-#include "presentation/tweens/ITweener.h"
+#include "presentation/tweens/ValueTween.h"
 
-class ColorTween : public ITweener {
+class ColorTween : public ValueTween<ColorTween> {
 public:
     engine::Color from = engine::Color::white();
     engine::Color to = engine::Color::white();
@@ -20,10 +20,6 @@ public:
 
     engine::Color value();
     void SetValue(engine::Color color);
-    void SetCurrentValueToStart() { SetValue(from); }
-    void SetCurrentValueToEnd() { SetValue(to); }
-    void SetStartToCurrentValue() override { from = value(); }
-    void SetEndToCurrentValue() override { to = value(); }
 
 protected:
     void Awake() override;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/debug/Debug.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/TypeNames.h"
 
 namespace {
@@ -54,28 +53,10 @@ float Ease(ITweener::Method method, bool steeper, float a) {
 
 }  // namespace
 
-float ITweener::amountPerDelta() {
-    if (duration == 0) return 1000;
-    if (mDuration != duration) {
-        mDuration = duration;
-        mAmountPerDelta = std::fabs(1 / duration) * (mAmountPerDelta >= 0 ? 1.0f : -1.0f);
-    }
-    return mAmountPerDelta;
-}
-
 void ITweener::SetTweenFactor(float factor) { mFactor = Clamp01(factor); }
 
 void ITweener::FrameStep() {
-    const float frameTime = ignoreTimeScale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
-    const float clock = ignoreTimeScale ? engine::Time::realtimeSinceStartup() : engine::Time::time();
-    float advance = frameTime;
-    if (!mStarted) {
-        mStarted = true;
-        mStartTime = clock + delay;
-        advance = 0;
-    }
-    if (clock < mStartTime) return;
-    mFactor += duration == 0 ? 1.0f : amountPerDelta() * advance;
+    if (!AdvanceRun(ignoreTimeScale, delay, duration)) return;
 
     // Samples and callbacks may destroy this component: stop as soon as it is gone.
     const engine::Handle<ITweener> self(this);

@@ -23,8 +23,9 @@
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/SceneObject.h"
 #include "presentation/tweens/TweenFinishedEvent.h"
+#include "presentation/tweens/TweenRun.h"
 
-class ITweener : public engine::Component {
+class ITweener : public engine::Component, protected tween_detail::TweenRun {
 public:
     // Stored as 32-bit integers in authored data.
     enum class Method : int32_t { Linear = 0, EaseIn = 1, EaseOut = 2, EaseInOut = 3, BounceIn = 4, BounceOut = 5 };
@@ -58,7 +59,7 @@ public:
     void SetPlayStyle(Style s) { style = s; }
     // The signed rate per second (1000 at duration 0); adopts a changed duration,
     // keeping the direction.
-    float amountPerDelta();
+    float amountPerDelta() { return RunRate(duration); }
     float tweenFactor() const { return mFactor; }
     // Stores the value clamped to 0..1; samples nothing.
     void SetTweenFactor(float factor);
@@ -104,12 +105,6 @@ protected:
     virtual void OnUpdate(float factor, bool isFinished) = 0;
 
     void FrameStep();
-
-    bool mStarted = false;
-    float mStartTime = 0;
-    float mDuration = 0;
-    float mAmountPerDelta = 1000;
-    float mFactor = 0;
 
 private:
     static void LogUnableToAdd(const std::string& className, const engine::SceneObject* object);

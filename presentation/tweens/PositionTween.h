@@ -3,9 +3,9 @@
 // in world space. Not clamped: a curve that overshoots moves the object past `to`.
 // PopUpPositionTween, at its first frame, rises 200 units above where it stands and
 // destroys its object once a Once run has finished.
-#include "presentation/tweens/ITweener.h"
+#include "presentation/tweens/ValueTween.h"
 
-class PositionTween : public ITweener {
+class PositionTween : public ValueTween<PositionTween> {
 public:
     engine::Vector3 from;
     engine::Vector3 to;
@@ -19,10 +19,6 @@ public:
     engine::Transform* cachedTransform();
     engine::Vector3 value();
     void SetValue(engine::Vector3 position);
-    void SetCurrentValueToStart() { SetValue(from); }
-    void SetCurrentValueToEnd() { SetValue(to); }
-    void SetStartToCurrentValue() override { from = value(); }
-    void SetEndToCurrentValue() override { to = value(); }
 
 protected:
     void Awake() override;

@@ -1,9 +1,9 @@
 #pragma once
 // ScaleTween: scales its object's local scale from `from` to `to`; not clamped, so a
 // curve that overshoots scales past `to`.
-#include "presentation/tweens/ITweener.h"
+#include "presentation/tweens/ValueTween.h"
 
-class ScaleTween : public ITweener {
+class ScaleTween : public ValueTween<ScaleTween> {
 public:
     engine::Vector3 from = engine::Vector3::one();
     engine::Vector3 to = engine::Vector3::one();
@@ -15,10 +15,6 @@ public:
     engine::Transform* cachedTransform();
     engine::Vector3 value() { return cachedTransform()->localScale(); }
     void SetValue(engine::Vector3 scale) { cachedTransform()->SetLocalScale(scale); }
-    void SetCurrentValueToStart() { SetValue(from); }
-    void SetCurrentValueToEnd() { SetValue(to); }
-    void SetStartToCurrentValue() override { from = value(); }
-    void SetEndToCurrentValue() override { to = value(); }
 
 protected:
     void Awake() override;

@@ -7,17 +7,13 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "tests/support/VectorExpect.h"
 
 using engine::Quaternion;
 using engine::Vector3;
+using bxtest::ExpectNear;
 
 namespace {
-
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 float Angle(Quaternion a, Quaternion b) {
     const float d = std::fabs(engine::Dot(engine::Normalize(a), engine::Normalize(b)));

@@ -11,8 +11,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/Shortcuts.h"
+#include "tests/support/VectorExpect.h"
 
 using engine::Vector3;
+using bxtest::ExpectNear;
 
 namespace {
 
@@ -25,12 +27,6 @@ protected:
         return [this, what] { events.push_back(what); };
     }
 };
-
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 }  // namespace
 

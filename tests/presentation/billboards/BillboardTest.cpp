@@ -9,18 +9,14 @@
 #include "platform/engine/Visibility.h"
 #include "presentation/billboards/OrbitBillboard.h"
 #include "presentation/billboards/SimpleBillboard.h"
+#include "tests/support/VectorExpect.h"
 
 using namespace BX::Animation;
 using engine::Quaternion;
 using engine::Vector3;
+using bxtest::ExpectNear;
 
 namespace {
-
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class Billboards : public ::testing::Test {
 protected:

@@ -17,19 +17,15 @@
 #include "presentation/tweens/RotationTween.h"
 #include "presentation/tweens/ScaleTween.h"
 #include "presentation/tweens/TransformTween.h"
+#include "tests/support/VectorExpect.h"
 
 using engine::Color;
 using engine::Quaternion;
 using engine::Vector3;
 using BX::Util::ShaderUtil;
+using bxtest::ExpectNear;
 
 namespace {
-
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class TweenTargets : public ::testing::Test {
 protected:
