@@ -133,16 +133,13 @@ engine::Routine EngineAudioManager::FadeOutMusic(SourceRef music, float fadeOutT
     mBgMusicName.reset();
 }
 
-void EngineAudioManager::PauseMusic() {
-    if (mIsMusicPaused) return;
-    mIsMusicPaused = true;
-    if (audio::AudioSource* music = mAudioSourceMainMusic.Get()) music->Pause();
-}
+void EngineAudioManager::PauseMusic() { SetPaused(mIsMusicPaused, mAudioSourceMainMusic, true); }
+void EngineAudioManager::UnPauseMusic() { SetPaused(mIsMusicPaused, mAudioSourceMainMusic, false); }
 
-void EngineAudioManager::UnPauseMusic() {
-    if (!mIsMusicPaused) return;
-    mIsMusicPaused = false;
-    if (audio::AudioSource* music = mAudioSourceMainMusic.Get()) music->UnPause();
+void EngineAudioManager::SetPaused(bool& flag, const SourceRef& source, bool pause) {
+    if (flag == pause) return;
+    flag = pause;
+    if (audio::AudioSource* s = source.Get()) pause ? s->Pause() : s->UnPause();
 }
 
 bool EngineAudioManager::isPlaying() const {
@@ -328,17 +325,8 @@ std::shared_ptr<audio::AudioClip> EngineAudioManager::PlaySpeak(std::string_view
     return clip;
 }
 
-void EngineAudioManager::PauseSpeak() {
-    if (mIsSpeakPaused) return;
-    mIsSpeakPaused = true;
-    if (audio::AudioSource* voice = mAudioSourceNpcSpeak.Get()) voice->Pause();
-}
-
-void EngineAudioManager::UnPauseSpeak() {
-    if (!mIsSpeakPaused) return;
-    mIsSpeakPaused = false;
-    if (audio::AudioSource* voice = mAudioSourceNpcSpeak.Get()) voice->UnPause();
-}
+void EngineAudioManager::PauseSpeak() { SetPaused(mIsSpeakPaused, mAudioSourceNpcSpeak, true); }
+void EngineAudioManager::UnPauseSpeak() { SetPaused(mIsSpeakPaused, mAudioSourceNpcSpeak, false); }
 
 void EngineAudioManager::StopSpeak() {
     if (audio::AudioSource* voice = mAudioSourceNpcSpeak.Get()) voice->Stop();

@@ -99,6 +99,8 @@ private:
     static std::string PathIn(std::string_view folder, std::string_view name, bool alwaysPrefixed);
     bool Refused() const { return !isActiveAndEnabled(); }
     void DropDestroyedSources();
+    // Pauses or resumes the source behind its flag; nothing when the flag already says so.
+    static void SetPaused(bool& flag, const SourceRef& source, bool pause);
     void StopOrFadeOut(audio::AudioSource* source, bool withFadeOut, float fadeOutTime);
     void StartFadeOut(audio::AudioSource* source, engine::Routine fade);
     // A source taken for a new sound: a fade still running on it would act on that sound.

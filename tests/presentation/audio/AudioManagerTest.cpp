@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "foundation/singleton/SingletonHostObject.h"
 #include "platform/engine/Log.h"
 #include "tests/presentation/audio/AudioFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -154,12 +153,8 @@ TEST_F(AudioManagerTest, TheSameMusicNamePlaysOnceAndADifferentNameRestartsTheSo
 
 // Which channels take a new sound under each flag.
 TEST_F(AudioManagerTest, PausedAndDisabledChannelsRefuseNewSounds) {
-    const std::string imFile = testing::TempDir() + "/bx-audio-flags-im.wav";
-    {
-        auto bytes = bxtest::WavOfSeconds(1);
-        std::ofstream(imFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
-    }
+    bxtest::TempDir dir;
+    const std::string imFile = dir.Write("voice.wav", bxtest::WavOfSeconds(1));
     engine::SceneObject* shelf = engine::SceneObject::Create("Shelf");
     auto stopAll = [&] {
         am->StopMusic();
@@ -207,7 +202,6 @@ TEST_F(AudioManagerTest, PausedAndDisabledChannelsRefuseNewSounds) {
         shelf->GetComponent<AudioSource>()->Stop();
         r.clear();
     }
-    std::remove(imFile.c_str());
 }
 
 TEST_F(AudioManagerTest, PauseEffectPausesNothingAndPauseLeavesTheVoice) {
