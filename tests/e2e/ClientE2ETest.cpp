@@ -9,9 +9,12 @@
 #include <chrono>
 
 #include "app/ClientHost.h"
+#include "content/resources/ResourceManager.h"
 #include "content/update/GameUpdateMgr.h"
+#include "platform/audio/AudioLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
+#include "presentation/audio/AudioManager.h"
 #include "tests/e2e/ClientFixture.h"
 
 using namespace bxe2e;
@@ -43,7 +46,7 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] main script 1.0.1")) << out;
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
-    EXPECT_TRUE(Has(out, "; bundles 1.0.1; 2 file(s) downloaded; 2 file(s) installed;")) << out;
+    EXPECT_TRUE(Has(out, "; bundles 1.0.1; 3 file(s) downloaded; 3 file(s) installed;")) << out;
     EXPECT_TRUE(Has(out, "[progress] [####################] 100%  1.2 of 1.2 KiB")) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
@@ -68,7 +71,7 @@ TEST_F(ClientE2E, QuietViewStillCountsTheFiles) {
     std::string out;
     ASSERT_EQ(RunClient(out, {"--quiet-view", "--exit-at-map"}), 0) << out;
     EXPECT_FALSE(Has(out, "[state]")) << out;
-    EXPECT_TRUE(Has(out, "bundles 1.0.1; 2 file(s) downloaded; 2 file(s) installed")) << out;
+    EXPECT_TRUE(Has(out, "bundles 1.0.1; 3 file(s) downloaded; 3 file(s) installed")) << out;
 }
 
 // While bytes arrive the bar moves with them (a slow CDN shows the steps between).
@@ -112,7 +115,7 @@ TEST_F(ClientE2E, UnattendedRetriesTakeACutTransferToTheNextCdn) {
     EXPECT_TRUE(Has(out, "[retry] pressing Retry in 0.5 s (1 left)")) << out;
     EXPECT_EQ(server->Count("lua.bundle", 0), 1);
     EXPECT_EQ(server->Count("lua.bundle", 1), 1);
-    EXPECT_TRUE(Has(out, "2 file(s) downloaded; 2 file(s) installed")) << out;
+    EXPECT_TRUE(Has(out, "3 file(s) downloaded; 3 file(s) installed")) << out;
     ExpectWholeSet(out);
 }
 
@@ -145,7 +148,26 @@ TEST_F(ClientE2E, UpdateServerDownHoldsTheUpdateScreenUntilARetrySucceeds) {
     EXPECT_TRUE(screen->TipButton->Click());
     for (int i = 0; i < 600 && ClientHost::StateName() != "MapState"; ++i) client.Frame();
     EXPECT_EQ(ClientHost::StateName(), "MapState");
-    EXPECT_NE(client.SummaryLine().find("2 file(s) downloaded; 2 file(s) installed"), std::string::npos);  // view off
+    EXPECT_NE(client.SummaryLine().find("3 file(s) downloaded; 3 file(s) installed"), std::string::npos);  // view off
+    client.Quit();
+}
+
+// The newer set carries the demo's sounds: packed from .wav files by the bundle builder,
+// downloaded, opened by the loading state and loaded as clips by the audio manager.
+TEST_F(ClientE2E, TheNewerSetsSoundsLoadAsClipsAndPlay) {
+    Serve("v2");
+    ClientHost client(InProcess());
+    ASSERT_TRUE(client.Boot());
+    for (int i = 0; i < 600 && ClientHost::StateName() != "MapState"; ++i) client.Frame();
+    ASSERT_EQ(ClientHost::StateName(), "MapState");
+    BX::AudioManager* audio = BX::AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetAudioLength("Sound/Music/shop_theme.wav"), 2.0f);
+    EXPECT_FLOAT_EQ(audio->GetAudioLength("Sound/Effect/click.wav"), 0.06f);
+    const uint64_t before = audio::AudioLog::SoundsStarted();
+    audio->PlayMusic("shop_theme.wav");
+    EXPECT_TRUE(audio->PlayEffect("click.wav"));
+    EXPECT_EQ(audio::AudioLog::SoundsStarted(), before + 2);
     client.Quit();
 }
 

@@ -37,8 +37,8 @@ std::string StageOf(const std::string& traceLine) { return Find(traceLine, R"(up
 class ClientKillTest : public ClientFixture {
 protected:
     // A bundle source made from the demo's newer set: its scripts say `version`, and
-    // five more files (three bundles, two raw tables) have contents chosen by `salt`
-    // per file, so two sets share the files whose salt is the same.
+    // five more files (three more bundles, two raw tables) have contents chosen by
+    // `salt` per file, so two sets share the files whose salt is the same.
     fs::path MakeSource(const std::string& name, const std::string& version, const std::map<std::string, int>& salt) {
         fs::path src = root / ("src-" + name);
         fs::copy(Demo() / "bundles" / "v2", src, fs::copy_options::recursive);
@@ -49,7 +49,7 @@ protected:
             WriteText(src / script, text);
         }
         const std::pair<const char*, int> extras[] = {
-            {"Art/art.bin", 48 << 10}, {"Maps/maps.bin", 32 << 10}, {"Sound/sound.bin", 24 << 10},
+            {"Art/art.bin", 48 << 10}, {"Maps/maps.bin", 32 << 10}, {"Voice/voice.bin", 24 << 10},
             {"Data/items.csv", 2 << 10}, {"Data/prices.csv", 1 << 10}};
         for (const auto& [file, size] : extras) {
             std::mt19937 gen(static_cast<unsigned>(salt.at(file) * 7919 + size));
@@ -59,17 +59,18 @@ protected:
         }
         WriteText(src / "bundles.json",
                   R"({"version": ")" + version + R"(", "bundles": [)"
-                  R"({"name": "lua.bundle", "files": ["Lua"]}, {"name": "art.bundle", "files": ["Art"]},)"
-                  R"({"name": "maps.bundle", "files": ["Maps"]}, {"name": "sound.bundle", "files": ["Sound"]}],)"
+                  R"({"name": "lua.bundle", "files": ["Lua"]}, {"name": "sound.bundle", "files": ["Sound"]},)"
+                  R"({"name": "art.bundle", "files": ["Art"]}, {"name": "maps.bundle", "files": ["Maps"]},)"
+                  R"({"name": "voice.bundle", "files": ["Voice"]}],)"
                   R"("raw": ["Data/shop.csv", "Data/items.csv", "Data/prices.csv"]})");
         return src;
     }
 
     void BuildSets() {
-        std::map<std::string, int> salt2 = {{"Art/art.bin", 1},    {"Maps/maps.bin", 1},  {"Sound/sound.bin", 1},
+        std::map<std::string, int> salt2 = {{"Art/art.bin", 1},    {"Maps/maps.bin", 1},  {"Voice/voice.bin", 1},
                                             {"Data/items.csv", 1}, {"Data/prices.csv", 1}};
         std::map<std::string, int> salt3 = salt2;
-        salt3["Art/art.bin"] = salt3["Sound/sound.bin"] = salt3["Data/prices.csv"] = 2;
+        salt3["Art/art.bin"] = salt3["Voice/voice.bin"] = salt3["Data/prices.csv"] = 2;
         BuildCdn("v2", MakeSource("v2", "1.0.1", salt2));
         BuildCdn("v3", MakeSource("v3", "1.0.2", salt3));
     }
