@@ -23,6 +23,15 @@ namespace {
 
 class ClientE2E : public ClientFixture {
 protected:
+    // "9.4": the size of a served set in KiB as the view prints it.
+    std::string SetSizeKiB(const std::string& set) {
+        auto m = BX::Bundle::BundleManifest::CreateFromFile((Cdn(set) / "BundleManifest.dat").string());
+        int64_t total = 0;
+        for (const auto& r : m->GetAllBundleData()) total += r->FileSize;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(total) / 1024);
+        return text;
+    }
     ClientOptions InProcess() {
         ClientOptions o;
         o.content = content.string();
@@ -47,7 +56,8 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
     EXPECT_TRUE(Has(out, "; bundles 1.0.1; 3 file(s) downloaded; 3 file(s) installed;")) << out;
-    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  1.2 of 1.2 KiB")) << out;
+    const std::string size = SetSizeKiB("v2");
+    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  " + size + " of " + size + " KiB")) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
     ExpectWholeSet(out);
@@ -87,7 +97,7 @@ TEST_F(ClientE2E, TheProgressBarFollowsTheBytesOfTheUpdate) {
         if (percent > 0 && percent < 100) ++between;
     }
     EXPECT_GE(between, 2) << out;
-    EXPECT_TRUE(Has(during, " of 1.2 KiB")) << out;
+    EXPECT_TRUE(Has(during, " of " + SetSizeKiB("v2") + " KiB")) << out;
 }
 
 // Nobody can press Retry in an unattended run: the prompt is printed and the run ends on
