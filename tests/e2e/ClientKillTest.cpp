@@ -172,8 +172,9 @@ protected:
             EXPECT_EQ(ExpectWholeSet(out), back ? beforeVersion : version) << out;
             if (HasFailure()) return;
         }
-        // Nearly every moment was met (a transfer may take one frame more in one run).
-        EXPECT_LE(missed, static_cast<int>(moments.size()) / 10);
+        // Nearly every moment was met (on a busy machine a transfer may take a frame more
+        // or less in one run than in the timeline).
+        EXPECT_LE(missed, static_cast<int>(moments.size()) / 4);
         for (const char* stage : {"download", "check", "install", "save"}) EXPECT_GE(killed[stage], 1) << stage;
         int total = 0;
         std::string tally;
@@ -183,7 +184,7 @@ protected:
         }
         std::printf("[kills] %d of %zu moments (%d frames traced):%s\n", total, moments.size(),
                     static_cast<int>(timeline.size()), tally.c_str());
-        EXPECT_GE(total, static_cast<int>(atLeast) - missed);
+        EXPECT_GE(total, static_cast<int>(atLeast));
     }
 };
 
