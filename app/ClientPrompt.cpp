@@ -43,9 +43,8 @@ bool ClientPrompt::Frame(ClientView& view, double now, int key, bool interactive
             char line[160];
             std::snprintf(line, sizeof line, "pressing %s in %g s (%d left)", button_.c_str(), retryAfter_, retriesLeft_);
             view.Print("retry", line);
-        } else if (interactive) {
-            view.Print("keys", "r: " + button_ + ", q: quit");
         }
+        if (interactive) view.Print("keys", "r: " + button_ + ", q: quit");
     }
     if ((key == 'r' || key == 'R') && interactive) {
         Press(*screen);
