@@ -49,12 +49,12 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "foundation/singleton/Singleton.h"
 #include "foundation/text/NullableText.h"
 #include "net/chat/ChatProtocol.h"
 #include "net/chat/ChatRecords.h"
 #include "platform/net/SocketAddress.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace engine::net {
 class StreamSocket;

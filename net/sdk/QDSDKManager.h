@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "foundation/singleton/SingletonManager.h"
 #include "foundation/text/NullableText.h"
 #include "platform/android/JavaClass.h"
+#include "platform/script/ScriptFunction.h"
 #include "platform/sdk/ShareSDK.h"
 
 class QDSDKManager : public BX::SingletonManager<QDSDKManager> {
