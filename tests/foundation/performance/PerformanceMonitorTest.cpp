@@ -226,6 +226,25 @@ TEST_F(PerformanceMonitorTest, DestroyInstanceEndsTheReports) {
     EXPECT_EQ(server.Count("/report"), 0u);
 }
 
+// A server that takes the report and never answers: the upload is given up after its
+// time-out and the next report follows 60 s later, instead of the reports ending there.
+TEST_F(PerformanceMonitorTest, AnUploadThatNeverEndsIsAbortedAfterItsTimeOut) {
+    server.On("/report", Reply{200, "late", "text/plain", 0, true});  // never answers
+    PerformanceMonitor* mon = PerformanceMonitor::Instance();
+    mon->SetURL(server.url("/report"));
+    RunUntilScaled(61.0, 0.5f);
+    ASSERT_TRUE(bxtest::StepUntil(eng, [&] { return server.Count("/report") == 1; }));
+    const double sent = engine::Time::unscaledTime();
+    RunUntilScaled(engine::Time::time() + PerformanceMonitor::kUploadTimeout - 1.0, 0.5f);
+    EXPECT_EQ(mon->ReportsSent(), 0) << "still waiting within the time-out";
+    EXPECT_EQ(engine::WebRequest::RunningCount(), 1u);
+    RunUntilScaled(engine::Time::time() + 2.0, 0.5f);
+    EXPECT_EQ(mon->ReportsSent(), 1) << "given up after " << engine::Time::unscaledTime() - sent << " s";
+    EXPECT_EQ(engine::WebRequest::RunningCount(), 0u);
+    RunUntilScaled(engine::Time::time() + PerformanceMonitor::kReportInterval + 1.0, 0.5f);
+    ASSERT_TRUE(bxtest::StepUntil(eng, [&] { return server.Count("/report") == 2; }));
+}
+
 TEST_F(PerformanceMonitorTest, DestroyedWhileAnUploadHangsTheRequestIsAborted) {
     server.On("/report", Reply{200, "late", "text/plain", 0, true});  // never answers
     PerformanceMonitor* mon = PerformanceMonitor::Instance();
