@@ -15,7 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdk/CrashReport.h"
-#include "platform/sdk/ShareSDK.h"
+#include "platform/sdk/SocialShare.h"
 
 using android::Value;
 using BX::ScriptValue;
@@ -351,8 +351,8 @@ TEST_F(SdkTest, GameConstants) {
 
 TEST_F(SdkTest, ShareMenuStatesOneTwoAndThree) {
     engine::SceneObject* conf = sdk::share::MakeShareConfiguration("huawei");
-    auto* share = conf->GetComponent<sdk::share::ShareSDK>();
-    auto* privacy = conf->GetComponent<sdk::share::ShareSDKPrivacy>();
+    auto* share = conf->GetComponent<sdk::share::ShareMenu>();
+    auto* privacy = conf->GetComponent<sdk::share::SharePrivacyConsent>();
     QDSDKManager* qd = QDSDKManager::Instance();
     Recorder ok, failed;
     qd->SetOnQDSDKShareSuccess(ok.fn);
@@ -405,17 +405,17 @@ TEST_F(SdkTest, InitShareWithAnEmptySubChannelUsesTheConfiguredChannel) {
     engine::SceneObject* conf = sdk::share::MakeShareConfiguration("google");  // the configuration's CHANNEL
     QDSDKManager* qd = QDSDKManager::Instance();
     qd->InitShare("");
-    EXPECT_EQ(qd->shareComponent.Get(), conf->GetComponent<sdk::share::ShareSDK>());
+    EXPECT_EQ(qd->shareComponent.Get(), conf->GetComponent<sdk::share::ShareMenu>());
     qd->InitShare(nullptr);
-    EXPECT_EQ(conf->GetComponent<sdk::share::ShareSDKPrivacy>()->Submissions(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(conf->GetComponent<sdk::share::SharePrivacyConsent>()->Submissions(), (std::vector<bool>{true, true}));
 
     // Another channel's object: the last call wins.
     engine::SceneObject* other = sdk::share::MakeShareConfiguration("xiaomi");
     qd->InitShare("xiaomi");
-    EXPECT_EQ(qd->shareComponent.Get(), other->GetComponent<sdk::share::ShareSDK>());
+    EXPECT_EQ(qd->shareComponent.Get(), other->GetComponent<sdk::share::ShareMenu>());
     qd->ShowPlatformList("t", "t", "p", "c", 0, 0);
-    EXPECT_EQ(other->GetComponent<sdk::share::ShareSDK>()->Requests().size(), 1u);
-    EXPECT_TRUE(conf->GetComponent<sdk::share::ShareSDK>()->Requests().empty());
+    EXPECT_EQ(other->GetComponent<sdk::share::ShareMenu>()->Requests().size(), 1u);
+    EXPECT_TRUE(conf->GetComponent<sdk::share::ShareMenu>()->Requests().empty());
 }
 
 TEST_F(SdkTest, InitShareWithoutItsConfigurationObjectFails) {
