@@ -142,15 +142,43 @@ bool SimulatingTouch(State& s, int frame, Touch& first) {
     return false;
 }
 
-bool EndFinger(int fingerId, TouchPhase phase, const Vector2* position) {
+enum class ButtonQuery { Held, Down, Up };
+
+// A button of the host's presses, or button 0 as the first touch drives it.
+bool ButtonIs(int button, ButtonQuery query) {
     Engine* eng = nullptr;
     State* s = Current(eng);
-    if (!s) return false;
-    TouchRecord* t = FingerDown(*s, fingerId);
-    if (!t) {
-        Log::Error("[Input] finger " + std::to_string(fingerId) + " is not down");
-        return false;
+    if (!s || !ValidButton(button)) return false;
+    const int frame = QueryFrame(*eng);
+    for (const Press& p : s->buttons[static_cast<size_t>(button)]) {
+        if (query == ButtonQuery::Held && p.down <= frame && p.up > frame) return true;
+        if (query == ButtonQuery::Down && p.down == frame) return true;
+        if (query == ButtonQuery::Up && p.up == frame) return true;
     }
+    Touch first;
+    if (button != 0 || !SimulatingTouch(*s, frame, first)) return false;
+    const bool lifted = first.phase == TouchPhase::Ended || first.phase == TouchPhase::Canceled;
+    switch (query) {
+        case ButtonQuery::Held: return !lifted;
+        case ButtonQuery::Down: return first.phase == TouchPhase::Began;
+        case ButtonQuery::Up: return lifted;
+    }
+    return false;
+}
+
+// The record of a finger that is down, or null (logged when there is an engine).
+TouchRecord* DownFinger(int fingerId, Engine*& eng) {
+    State* s = Current(eng);
+    if (!s) return nullptr;
+    TouchRecord* t = FingerDown(*s, fingerId);
+    if (!t) Log::Error("[Input] finger " + std::to_string(fingerId) + " is not down");
+    return t;
+}
+
+bool EndFinger(int fingerId, TouchPhase phase, const Vector2* position) {
+    Engine* eng = nullptr;
+    TouchRecord* t = DownFinger(fingerId, eng);
+    if (!t) return false;
     const int stamp = std::max(FeedFrame(*eng), t->down);
     if (position) t->positions.Set(stamp, *position);
     // The Began frame is never lost: the release shows in the frame after it at the earliest.
@@ -229,13 +257,8 @@ bool Input::BeginTouch(int fingerId, Vector2 position) {
 
 bool Input::MoveTouch(int fingerId, Vector2 position) {
     Engine* eng = nullptr;
-    State* s = Current(eng);
-    if (!s) return false;
-    TouchRecord* t = FingerDown(*s, fingerId);
-    if (!t) {
-        Log::Error("[Input] finger " + std::to_string(fingerId) + " is not down");
-        return false;
-    }
+    TouchRecord* t = DownFinger(fingerId, eng);
+    if (!t) return false;
     t->positions.Set(std::max(FeedFrame(*eng), t->down), position);
     return true;
 }
@@ -246,40 +269,9 @@ bool Input::CancelTouch(int fingerId) { return EndFinger(fingerId, TouchPhase::C
 
 // ---- pointer ----
 
-bool Input::GetMouseButton(int button) {
-    Engine* eng = nullptr;
-    State* s = Current(eng);
-    if (!s || !ValidButton(button)) return false;
-    const int frame = QueryFrame(*eng);
-    for (const Press& p : s->buttons[static_cast<size_t>(button)])
-        if (p.down <= frame && p.up > frame) return true;
-    Touch first;
-    return button == 0 && SimulatingTouch(*s, frame, first) && first.phase != TouchPhase::Ended &&
-           first.phase != TouchPhase::Canceled;
-}
-
-bool Input::GetMouseButtonDown(int button) {
-    Engine* eng = nullptr;
-    State* s = Current(eng);
-    if (!s || !ValidButton(button)) return false;
-    const int frame = QueryFrame(*eng);
-    for (const Press& p : s->buttons[static_cast<size_t>(button)])
-        if (p.down == frame) return true;
-    Touch first;
-    return button == 0 && SimulatingTouch(*s, frame, first) && first.phase == TouchPhase::Began;
-}
-
-bool Input::GetMouseButtonUp(int button) {
-    Engine* eng = nullptr;
-    State* s = Current(eng);
-    if (!s || !ValidButton(button)) return false;
-    const int frame = QueryFrame(*eng);
-    for (const Press& p : s->buttons[static_cast<size_t>(button)])
-        if (p.up == frame) return true;
-    Touch first;
-    return button == 0 && SimulatingTouch(*s, frame, first) &&
-           (first.phase == TouchPhase::Ended || first.phase == TouchPhase::Canceled);
-}
+bool Input::GetMouseButton(int button) { return ButtonIs(button, ButtonQuery::Held); }
+bool Input::GetMouseButtonDown(int button) { return ButtonIs(button, ButtonQuery::Down); }
+bool Input::GetMouseButtonUp(int button) { return ButtonIs(button, ButtonQuery::Up); }
 
 Vector3 Input::mousePosition() {
     Engine* eng = nullptr;
