@@ -10,6 +10,8 @@
 #include "map/WalkableTileDataManager.h"
 #include "platform/engine/Log.h"
 #include "platform/lua/LuaState.h"
+#include "shell/lua/BxLuaScriptMng.h"
+#include "tests/shell/lua/LuaHostFixture.h"
 
 namespace {
 
@@ -98,4 +100,25 @@ TEST_F(WalkableAreaBindingsTest, EntriesThatAreNotNumbersAreSkippedAndBadArgumen
     EXPECT_EQ(s.GetAs<bool>("ok"), false);
     EXPECT_NE(s.GetAs<std::string>("err").value_or("").find("bad argument #1"), std::string::npos)
         << s.GetAs<std::string>("err").value_or("");
+}
+
+// What the client does: the bindings join the Lua host's bind list before its set-up,
+// and the main script finds the class from its first line.
+TEST(WalkableAreaBindingsHostTest, TheMainScriptReachesTheManagerOnceTheHostIsSetUp) {
+    engine::Engine eng;
+    testlua::ScriptFiles files;
+    files.files["Lua/main.txt"] = R"(
+        local m = WalkableTileDataManager.Instance
+        m:JumpMap(1)
+        m:SetWalkableAreaDicValueByAreaID({[1] = {[0] = 1, [1] = 1}})
+        route = #m:GetPath({x = 0, y = 0}, {x = 1, y = 0})
+        function Update() end function LateUpdate() end function FixedUpdate() end function LiteUpdate() end
+    )";
+    BxLuaScriptMng::SetScriptSource(files.Source());
+    BX::Map::InstallWalkableAreaBindings();
+    BxLuaScriptMng* host = BxLuaScriptMng::Instance();
+    ASSERT_TRUE(testlua::RunToInitialized(eng, *host));
+    host->InitializeBxLuaScriptMng();
+    EXPECT_EQ(host->LuaSvr()->GetAs<int>("route"), 2);
+    BxLuaScriptMng::DestroyInstance();
 }
