@@ -2,8 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <array>
-
 #include "content/files/HashUtil.h"
 
 namespace BX::Util {
@@ -18,12 +16,18 @@ void Md5Stream::Update(std::span<const uint8_t> bytes) {
     if (ok_ && !bytes.empty()) ok_ = EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()) == 1;
 }
 
-std::string Md5Stream::Finish() {
-    std::array<uint8_t, 16> digest{};
+bool Md5Stream::Finish(std::array<uint8_t, 16>& digest) {
+    digest.fill(0);
     unsigned int length = 0;
     bool done = ok_ && EVP_DigestFinal_ex(ctx_, digest.data(), &length) == 1 && length == digest.size();
     ok_ = false;
-    return done ? HashUtil::ToHexString(digest) : std::string();
+    if (!done) digest.fill(0);
+    return done;
+}
+
+std::string Md5Stream::Finish() {
+    std::array<uint8_t, 16> digest{};
+    return Finish(digest) ? HashUtil::ToHexString(digest) : std::string();
 }
 
 }  // namespace BX::Util

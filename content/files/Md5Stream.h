@@ -1,6 +1,7 @@
 #pragma once
 // An MD5 digest taken piece by piece, for bytes that pass through once (a download
-// hashed as it is written), giving the same lower-case hex text as HashUtil.
+// hashed as it is written); HashUtil's digests are made with it too.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,8 @@ public:
     // The digest of every byte since Reset, as 32 lower-case hex digits; "" when the
     // hasher could not be made. The stream must be Reset before it is used again.
     std::string Finish();
+    // The same as 16 bytes; false (and zeros) when the hasher could not be made.
+    bool Finish(std::array<uint8_t, 16>& digest);
 
 private:
     evp_md_ctx_st* ctx_ = nullptr;
