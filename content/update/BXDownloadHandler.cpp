@@ -24,8 +24,11 @@ bool BXDownloadHandler::OpenStream(const std::string& savePath, bool /*resume*/,
     }
     // A transfer hands over its chunks as they come off the socket, often a few KiB
     // each: gathered here, they reach the file in a few large writes.
-    if (m_WriteBuffer.empty()) m_WriteBuffer.resize(kWriteBufferSize);
-    std::setvbuf(m_FileStream, m_WriteBuffer.data(), _IOFBF, m_WriteBuffer.size());
+    if (writeBuffer_.empty()) {
+        ownWriteBuffer_.resize(kWriteBufferSize);
+        writeBuffer_ = ownWriteBuffer_;
+    }
+    std::setvbuf(m_FileStream, writeBuffer_.data(), _IOFBF, writeBuffer_.size());
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     explicit BXDownloadHandler(std::span<uint8_t> buffer) : DownloadHandlerScript(buffer) {}
     ~BXDownloadHandler() override;
 
+    // The file's write buffer, kept by the caller (one file at a time may use it); set
+    // before OpenStream. Without one the handler makes its own at the first OpenStream.
+    void SetWriteBuffer(std::span<char> buffer) { writeBuffer_ = buffer; }
     // Creates or truncates the target and zeroes both counters. false with the reason in
     // *error when the file cannot be opened. `resume` is ignored.
     bool OpenStream(const std::string& savePath, bool resume, std::string* error = nullptr);
@@ -52,7 +55,8 @@ private:
     static constexpr size_t kWriteBufferSize = 1 << 20;
 
     std::FILE* m_FileStream = nullptr;
-    std::vector<char> m_WriteBuffer;  // the file's write buffer, made at the first OpenStream
+    std::span<char> writeBuffer_;     // the caller's, or ownWriteBuffer_
+    std::vector<char> ownWriteBuffer_;
     // 64-bit: bundles over 2 GiB count right.
     int64_t m_receiveLength = 0;
     int64_t m_totalLength = 0;

@@ -127,6 +127,7 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
 
     std::fill(s_DownloadBuffer.begin(), s_DownloadBuffer.end(), uint8_t{0});
     auto handler = std::make_shared<Util::BXDownloadHandler>(std::span<uint8_t>(s_DownloadBuffer));
+    handler->SetWriteBuffer(s_WriteBuffer);
     // A body longer than the record can never pass its check: it is not written past
     // the record's size (a wrong or endless answer must not fill the device).
     handler->maxLength = std::max<int64_t>(0, bundleData->FileSize);

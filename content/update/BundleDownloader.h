@@ -91,6 +91,8 @@ private:
     int32_t m_FilesDownloaded = 0;
 
     static inline std::array<uint8_t, c_BufferSize> s_DownloadBuffer{};
+    // The file writer's buffer, shared the same way (no allocation per file).
+    static inline std::array<char, 1 << 20> s_WriteBuffer{};
 };
 
 }  // namespace BX::Bundle
