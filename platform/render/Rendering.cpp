@@ -12,12 +12,19 @@
 namespace engine::render {
 namespace {
 
-struct FrameState {
-    uint64_t attachedRun = 0;
+// Scratch of one pass over the scene, kept between frames so a frame allocates nothing
+// once it has grown.
+struct Pass {
     std::vector<detail::SceneDrawable> drawables;
     std::vector<uint32_t> order;
     std::vector<Camera*> cameras;
     std::vector<Handle<Camera>> handles;
+    bool busy = false;
+};
+
+struct FrameState {
+    uint64_t attachedRun = 0;
+    Pass frame, single;
     CameraCallbacks before, after;
 };
 
@@ -26,13 +33,9 @@ FrameState& TheFrame() {
     return frame;
 }
 
-void CollectCameras(std::vector<Camera*>& out) {
-    out.clear();
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return;
-    for (SceneObject* root : engine->RootObjects()) root->GetComponentsInChildren<Camera>(out);
-    std::erase_if(out, [](Camera* c) { return !c->isActiveAndEnabled(); });
-    std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+// Render order: depth ascending, then creation order.
+void SortCameras(std::vector<Camera*>& cameras) {
+    std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->GetInstanceID() < b->GetInstanceID();
     });
@@ -105,8 +108,9 @@ void RenderCamera(Camera& camera, const std::vector<detail::SceneDrawable>& draw
     if (state.clearFlags == CameraClearFlags::Skybox || state.clearFlags == CameraClearFlags::SolidColor)
         detail::Fill(detail::TargetOf(context.target.get()), state.backgroundColor);
     for (CameraEvent event : {CameraEvent::AfterForwardOpaque, CameraEvent::AfterSkybox}) {
-        const auto buffers = state.commandBuffers(event);  // a command may not change the list under us
-        for (const auto& buffer : buffers) {
+        const auto& buffers = state.commandBuffers(event);
+        for (size_t i = 0; i < buffers.size(); ++i) {
+            const std::shared_ptr<CommandBuffer> buffer = buffers[i];  // held while it runs
             buffer->Execute(context);
             RenderTexture::SetActive(context.target.get());
         }
@@ -155,27 +159,39 @@ void Rendering::AttachToEngine() {
 }
 
 void Rendering::RenderFrame() {
-    FrameState& frame = TheFrame();
+    FrameState& state = TheFrame();
+    Pass local;
+    // A frame pass run from a camera callback gets its own scratch.
+    Pass& pass = state.frame.busy ? local : state.frame;
+    pass.busy = true;
     CameraRenderState::DropDestroyed();
-    CollectCameras(frame.cameras);
-    if (!frame.cameras.empty()) detail::CollectSceneDrawables(frame.drawables);
+    detail::CollectScene(pass.drawables, &pass.cameras);
+    std::erase_if(pass.cameras, [](Camera* c) { return !c->isActiveAndEnabled(); });
+    SortCameras(pass.cameras);
     // By handle, so a camera destroyed by an earlier camera's callback is skipped.
-    frame.handles.assign(frame.cameras.begin(), frame.cameras.end());
-    for (const Handle<Camera>& h : frame.handles)
-        if (Camera* camera = h.Get()) RenderCamera(*camera, frame.drawables, frame.order);
+    pass.handles.assign(pass.cameras.begin(), pass.cameras.end());
+    for (const Handle<Camera>& h : pass.handles)
+        if (Camera* camera = h.Get()) RenderCamera(*camera, pass.drawables, pass.order);
+    pass.busy = false;
     RenderTexture::ReleaseIdleTemporaries(RenderTexture::kTemporaryIdleFrames);
 }
 
 void Rendering::Render(Camera& camera) {
-    std::vector<detail::SceneDrawable> drawables;
-    std::vector<uint32_t> order;
-    detail::CollectSceneDrawables(drawables);
-    RenderCamera(camera, drawables, order);
+    FrameState& state = TheFrame();
+    Pass local;
+    Pass& pass = state.single.busy ? local : state.single;
+    pass.busy = true;
+    detail::CollectScene(pass.drawables, nullptr);
+    RenderCamera(camera, pass.drawables, pass.order);
+    pass.busy = false;
 }
 
 std::vector<Camera*> Rendering::RenderOrder() {
+    std::vector<detail::SceneDrawable> drawables;
     std::vector<Camera*> cameras;
-    CollectCameras(cameras);
+    detail::CollectScene(drawables, &cameras);
+    std::erase_if(cameras, [](Camera* c) { return !c->isActiveAndEnabled(); });
+    SortCameras(cameras);
     return cameras;
 }
 

@@ -81,18 +81,34 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
     return (t + (t >> 8)) >> 8;
 }
 
+// Texels as little-endian 32-bit words (R in the low byte): two channels at a time in
+// 16-bit lanes, red and blue under kLow, green and alpha under kLow after a shift by 8.
+constexpr uint32_t kLow = 0x00FF00FFu;
+
+inline uint32_t Load(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// a + (b - a) * w / 256 in every channel, w in 0..256 (no lane overflows: 255 * 256 fits).
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & kLow) * iw + (b & kLow) * w) >> 8) & kLow;
+    const uint32_t ga = (((a >> 8) & kLow) * iw + ((b >> 8) & kLow) * w) & ~kLow;
+    return rb | ga;
+}
+
+inline uint32_t Bilinear(const uint8_t* row0, const uint8_t* row1, const Tap& x, int wy) {
+    const uint32_t lo = Lerp(Load(row0 + x.off0), Load(row0 + x.off1), static_cast<uint32_t>(x.weight));
+    const uint32_t hi = Lerp(Load(row1 + x.off0), Load(row1 + x.off1), static_cast<uint32_t>(x.weight));
+    return Lerp(lo, hi, static_cast<uint32_t>(wy));
+}
+
 inline void Bilinear(const uint8_t* row0, const uint8_t* row1, const Tap& x, int wy, uint8_t out[4]) {
-    const uint32_t wx1 = static_cast<uint32_t>(x.weight), wx0 = 256 - wx1;
-    const uint32_t wy1 = static_cast<uint32_t>(wy), wy0 = 256 - wy1;
-    const uint8_t* a = row0 + x.off0;
-    const uint8_t* b = row0 + x.off1;
-    const uint8_t* c = row1 + x.off0;
-    const uint8_t* d = row1 + x.off1;
-    for (int ch = 0; ch < 4; ++ch) {
-        const uint32_t lo = a[ch] * wx0 + b[ch] * wx1;
-        const uint32_t hi = c[ch] * wx0 + d[ch] * wx1;
-        out[ch] = static_cast<uint8_t>((lo * wy0 + hi * wy1 + 32768) >> 16);
-    }
+    Store(out, Bilinear(row0, row1, x, wy));
 }
 
 uint8_t ToByte(float channel) {
@@ -101,53 +117,107 @@ uint8_t ToByte(float channel) {
     return static_cast<uint8_t>(std::lround(channel * 255.0f));
 }
 
-// Blends one texel (already tinted) over a target texel: colour by the texel's alpha,
-// alpha as a + (1 - a) * target alpha.
-inline void BlendOver(uint8_t* dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    if (a == 255) {
-        dst[0] = static_cast<uint8_t>(r);
-        dst[1] = static_cast<uint8_t>(g);
-        dst[2] = static_cast<uint8_t>(b);
-        dst[3] = 255;
-        return;
-    }
+// Blends a texel (already tinted) over a target texel: colour by the texel's alpha a,
+// alpha as a + (1 - a) * target alpha. Each lane sum stays below 255 * 255, so the
+// rounded division by 255 works on two lanes at once.
+inline uint32_t Div255Lanes(uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & kLow)) >> 8) & kLow;
+}
+
+inline uint32_t BlendOver(uint32_t src, uint32_t dst) {
+    const uint32_t a = src >> 24;
+    if (a == 255) return src;
     const uint32_t ia = 255 - a;
-    dst[0] = static_cast<uint8_t>(Mul255(r, a) + Mul255(dst[0], ia));
-    dst[1] = static_cast<uint8_t>(Mul255(g, a) + Mul255(dst[1], ia));
-    dst[2] = static_cast<uint8_t>(Mul255(b, a) + Mul255(dst[2], ia));
-    dst[3] = static_cast<uint8_t>(a + Mul255(dst[3], ia));
+    // The source alpha counts as 255 in its own lane: a * 255 / 255 = a.
+    const uint32_t s = src | 0xFF000000u;
+    const uint32_t rb = Div255Lanes((s & kLow) * a + (dst & kLow) * ia);
+    const uint32_t ga = Div255Lanes(((s >> 8) & kLow) * a + ((dst >> 8) & kLow) * ia);
+    return rb | (ga << 8);
 }
 
 struct Tint {
     uint32_t r, g, b, a;
 };
 
-template <bool kBilinear, bool kTinted>
+inline uint32_t Tinted(uint32_t t, Tint tint) {
+    return Mul255(t & 0xFF, tint.r) | (Mul255((t >> 8) & 0xFF, tint.g) << 8) | (Mul255((t >> 16) & 0xFF, tint.b) << 16) |
+           (Mul255(t >> 24, tint.a) << 24);
+}
+
+// One axis-aligned quad: each axis blends two texels only when its taps have weights,
+// so a quad drawn texel for texel reads one texel per target texel.
+// Two source rows blended along x, by their offsets.
+struct RowCache {
+    std::vector<uint32_t> rows[2];
+    int32_t offsets[2] = {-1, -1};
+    int next = 0;
+
+    const uint32_t* Row(const uint8_t* row, int32_t offset, const std::vector<Tap>& columns) {
+        for (int i = 0; i < 2; ++i)
+            if (offsets[i] == offset) return rows[i].data();
+        std::vector<uint32_t>& r = rows[next];
+        offsets[next] = offset;
+        next ^= 1;
+        r.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c)
+            r[c] = Lerp(Load(row + columns[c].off0), Load(row + columns[c].off1), static_cast<uint32_t>(columns[c].weight));
+        return r.data();
+    }
+};
+
+RowCache& TheRowCache() {
+    static auto& cache = *new RowCache;
+    return cache;
+}
+
+template <bool kBlendX, bool kBlendY, bool kTinted>
 void BlendRect(const SourceImage& src, TargetImage dst, int x0, int y0, const std::vector<Tap>& columns,
-               const std::vector<Tap>& rows, Tint tint) {
+               const std::vector<Tap>& rows, Tint tint, RowCache& cache) {
     const size_t dstRowBytes = size_t(dst.width) * 4;
+    cache.offsets[0] = cache.offsets[1] = -1;
     for (size_t k = 0; k < rows.size(); ++k) {
         const Tap& ty = rows[k];
         const uint8_t* row0 = src.pixels + ty.off0;
         const uint8_t* row1 = src.pixels + ty.off1;
+        const uint32_t wy = static_cast<uint32_t>(ty.weight);
+        const uint32_t* lower = nullptr;
+        const uint32_t* upper = nullptr;
+        if constexpr (kBlendX && kBlendY) {
+            // Source rows blended along x, kept while the next target row reads them again.
+            lower = cache.Row(row0, ty.off0, columns);
+            upper = cache.Row(row1, ty.off1, columns);
+        }
         uint8_t* out = dst.pixels + size_t(dst.height - 1 - (y0 + static_cast<int>(k))) * dstRowBytes + size_t(x0) * 4;
         for (const Tap& tx : columns) {
-            uint8_t texel[4];
-            if constexpr (kBilinear) {
-                Bilinear(row0, row1, tx, ty.weight, texel);
+            uint32_t texel;
+            if constexpr (kBlendX && kBlendY) {
+                texel = Lerp(lower[&tx - columns.data()], upper[&tx - columns.data()], wy);
+            } else if constexpr (kBlendX) {
+                texel = Lerp(Load(row0 + tx.off0), Load(row0 + tx.off1), static_cast<uint32_t>(tx.weight));
+            } else if constexpr (kBlendY) {
+                texel = Lerp(Load(row0 + tx.off0), Load(row1 + tx.off0), wy);
             } else {
-                std::memcpy(texel, row0 + tx.off0, 4);
+                texel = Load(row0 + tx.off0);
             }
-            uint32_t r = texel[0], g = texel[1], b = texel[2], a = texel[3];
-            if constexpr (kTinted) {
-                r = Mul255(r, tint.r);
-                g = Mul255(g, tint.g);
-                b = Mul255(b, tint.b);
-                a = Mul255(a, tint.a);
-            }
-            if (a != 0) BlendOver(out, r, g, b, a);
+            if constexpr (kTinted) texel = Tinted(texel, tint);
+            if ((texel >> 24) != 0) Store(out, BlendOver(texel, Load(out)));
             out += 4;
         }
+    }
+}
+
+template <bool kTinted>
+void BlendRectFor(bool blendX, bool blendY, const SourceImage& src, TargetImage dst, int x0, int y0,
+                  const std::vector<Tap>& columns, const std::vector<Tap>& rows, Tint tint, RowCache& cache) {
+    if (blendX && blendY) {
+        BlendRect<true, true, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
+    } else if (blendX) {
+        BlendRect<true, false, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
+    } else if (blendY) {
+        BlendRect<false, true, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
+    } else {
+        BlendRect<false, false, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
     }
 }
 
@@ -278,13 +348,11 @@ void DrawQuad(const SourceImage& src, TargetImage dst, const Quad& q) {
         const int rowBytes = src.width * 4;
         BuildTaps(s.columns, x1 - x0 + 1, su, stepU, src.width, src.bilinear, src.repeat, false, rowBytes);
         BuildTaps(s.rows, y1 - y0 + 1, sv, stepV, src.height, src.bilinear, src.repeat, true, rowBytes);
-        const bool bilinear = !(AllPoint(s.columns) && AllPoint(s.rows));
-        if (bilinear) {
-            tinted ? BlendRect<true, true>(src, dst, x0, y0, s.columns, s.rows, tint)
-                   : BlendRect<true, false>(src, dst, x0, y0, s.columns, s.rows, tint);
+        const bool blendX = !AllPoint(s.columns), blendY = !AllPoint(s.rows);
+        if (tinted) {
+            BlendRectFor<true>(blendX, blendY, src, dst, x0, y0, s.columns, s.rows, tint, TheRowCache());
         } else {
-            tinted ? BlendRect<false, true>(src, dst, x0, y0, s.columns, s.rows, tint)
-                   : BlendRect<false, false>(src, dst, x0, y0, s.columns, s.rows, tint);
+            BlendRectFor<false>(blendX, blendY, src, dst, x0, y0, s.columns, s.rows, tint, TheRowCache());
         }
         return;
     }
@@ -311,16 +379,11 @@ void DrawQuad(const SourceImage& src, TargetImage dst, const Quad& q) {
             const double s = (dx * q.edgeV.y - dy * q.edgeV.x) / det;
             const double t = (double(q.edgeU.x) * dy - double(q.edgeU.y) * dx) / det;
             if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-            uint8_t texel[4];
-            Fetch(src, q.u0 + s * (double(q.u1) - q.u0), q.v0 + t * (double(q.v1) - q.v0), texel);
-            uint32_t r = texel[0], g = texel[1], b = texel[2], a = texel[3];
-            if (tinted) {
-                r = Mul255(r, tint.r);
-                g = Mul255(g, tint.g);
-                b = Mul255(b, tint.b);
-                a = Mul255(a, tint.a);
-            }
-            if (a != 0) BlendOver(row + size_t(x) * 4, r, g, b, a);
+            uint8_t fetched[4];
+            Fetch(src, q.u0 + s * (double(q.u1) - q.u0), q.v0 + t * (double(q.v1) - q.v0), fetched);
+            uint32_t texel = Load(fetched);
+            if (tinted) texel = Tinted(texel, tint);
+            if ((texel >> 24) != 0) Store(row + size_t(x) * 4, BlendOver(texel, Load(row + size_t(x) * 4)));
         }
     }
 }

@@ -15,6 +15,7 @@ namespace {
 
 struct Collector {
     std::vector<SceneDrawable>& out;
+    std::vector<Camera*>* cameras;
     size_t count = 0;
     int defaultLayer = SortingLayers::ValueOf("Default");
 
@@ -91,7 +92,9 @@ struct Collector {
         for (const auto& c : object.components()) {
             Component* component = c.get();
             if (!component->isActiveAndEnabled()) continue;
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(component)) {
+            if (auto* camera = dynamic_cast<Camera*>(component)) {
+                if (cameras) cameras->push_back(camera);
+            } else if (auto* sr = dynamic_cast<SpriteRenderer*>(component)) {
                 if (sr->sprite) AddSprite(*sr);
             } else if (auto* image = dynamic_cast<Image*>(component)) {
                 if (rect) AddUI(object, *rect, UIDrawing::TextureOf(*image), UIDrawing::UVRectOf(*image), image->color);
@@ -105,8 +108,9 @@ struct Collector {
 
 }  // namespace
 
-void CollectSceneDrawables(std::vector<SceneDrawable>& out) {
-    Collector collector{out};
+void CollectScene(std::vector<SceneDrawable>& out, std::vector<Camera*>* cameras) {
+    if (cameras) cameras->clear();
+    Collector collector{out, cameras};
     if (Engine* engine = Engine::TryCurrent())
         for (SceneObject* root : engine->RootObjects()) collector.Visit(*root);
     out.resize(collector.count);  // the storage stays for the next frame

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Texture.h"
 
@@ -23,7 +24,8 @@ struct SceneDrawable {
     std::shared_ptr<Texture> texture;
 };
 
-// Fills `out` (its storage is kept between frames) from the current engine's scene.
-void CollectSceneDrawables(std::vector<SceneDrawable>& out);
+// Fills `out` (its storage is kept between frames) from the current engine's scene and,
+// when given, `cameras` with its active, enabled cameras in scene order.
+void CollectScene(std::vector<SceneDrawable>& out, std::vector<Camera*>* cameras);
 
 }  // namespace engine::render::detail
