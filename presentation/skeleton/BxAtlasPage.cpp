@@ -3,12 +3,9 @@
 #include "content/resources/ResourceManager.h"
 #include "foundation/framedriver/CoroutineManager.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Graphics.h"
-#include "presentation/ShaderUtil.h"
+#include "presentation/spritesheets/SheetCopy.h"
 
 namespace BX::Skeleton {
-
-using engine::render::RenderTexture;
 
 BxAtlasPage::BxAtlasPage(std::string atlasName, int width, int height, int padding, skeleton::Format format,
                          std::shared_ptr<engine::Material> material)
@@ -24,15 +21,8 @@ BxAtlasPage::BxAtlasPage(std::string atlasName, int width, int height, int paddi
 
 engine::Material* BxAtlasPage::CopyMaterial() {
     static auto& material = *new std::shared_ptr<engine::Material>;
-    if (!material) {
-        auto shader = engine::Shader::Find("Hidden/Copy");
-        if (!shader) {
-            engine::Log::Error("[Packer] shader not found");
-            return nullptr;
-        }
-        material = std::make_shared<engine::Material>(std::move(shader), "AtlasCopy");
-        material->hideFlags = engine::HideFlags::DontSave;
-    }
+    if (!material) material = SpritePacker::MakeCopyMaterial("AtlasCopy");
+    if (!material) engine::Log::Error("[Packer] shader not found");
     return material.get();
 }
 
@@ -85,21 +75,14 @@ std::optional<BxAtlasRegion> BxAtlasPage::PackRegion(int width, int height) {
 }
 
 bool BxAtlasPage::CopyTex2RT(engine::Texture2D& texture, const BxAtlasRegion& region) {
-    if (!_renderTexture) {
-        _renderTexture = std::make_shared<RenderTexture>(width, height, 0, engine::render::RenderTextureFormat::ARGB32,
-                                                         "PackedSheet[" + name + "]");
-        _renderTexture->autoGenerateMips = false;
-        _renderTexture->useMipMap = false;
-        _renderTexture->DiscardContents();
-    }
+    if (!_renderTexture)
+        _renderTexture = SpritePacker::MakeSheetTexture(width, height, engine::render::RenderTextureFormat::ARGB32,
+                                                        "PackedSheet[" + name + "]");
     engine::Material* material = CopyMaterial();
-    if (!material || region.width <= 0 || region.height <= 0) return false;
-    const float rw = static_cast<float>(region.width), rh = static_cast<float>(region.height);
-    material->SetVector(Util::ShaderUtil::ID_MainTex_ST2(),
-                        {static_cast<float>(width) / rw, static_cast<float>(height) / rh,
-                         -static_cast<float>(region.x) / rw, -static_cast<float>(region.y) / rh});
-    _renderTexture->MarkRestoreExpected();
-    engine::render::Graphics::Blit(&texture, _renderTexture.get(), material);
+    if (!material ||
+        !SpritePacker::CopyIntoRectangle(texture, *_renderTexture, *material, region.x, region.y, region.width,
+                                         region.height))
+        return false;
     if (_primaryMaterial) _primaryMaterial->SetMainTexture(_renderTexture);
     rendererObject = _primaryMaterial;
     return true;

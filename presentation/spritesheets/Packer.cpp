@@ -6,9 +6,8 @@
 #include "foundation/debug/Debug.h"
 #include "foundation/framedriver/CoroutineManager.h"
 #include "foundation/pools/ListPool.h"
-#include "platform/render/Graphics.h"
-#include "presentation/ShaderUtil.h"
 #include "presentation/spritesheets/BXRuntimeImage.h"
+#include "presentation/spritesheets/SheetCopy.h"
 
 namespace BX::SpritePacker {
 namespace {
@@ -41,17 +40,9 @@ Packer::Packer(std::string tag, int width, int height, int padding, engine::rend
 
 engine::Material* Packer::CopyMaterial() {
     static auto& material = *new std::shared_ptr<engine::Material>;
-    if (!material) {
-        // Made only with its shader: a copy without it would draw nothing and still record
-        // an entry, so the binding falls back instead and the next one tries again.
-        auto shader = engine::Shader::Find("Hidden/Copy");
-        if (!shader) {
-            Debug::LogError("[Packer] shader not found");
-            return nullptr;
-        }
-        material = std::make_shared<engine::Material>(std::move(shader), "PackerCopy");
-        material->hideFlags = engine::HideFlags::DontSave;
-    }
+    // Tried again at every binding while the shader is missing.
+    if (!material) material = MakeCopyMaterial("PackerCopy");
+    if (!material) Debug::LogError("[Packer] shader not found");
     return material.get();
 }
 
@@ -165,22 +156,9 @@ void Packer::ReloadSprites() {
 }
 
 bool Packer::CopyTex2RT(engine::Texture2D& texture, const IntRectangle& rect) {
-    if (!renderTexture_) {
-        renderTexture_ = std::make_shared<RenderTexture>(width_, height_, 0, format_, "PackedSheet[" + tag_ + "]");
-        renderTexture_->autoGenerateMips = false;
-        renderTexture_->useMipMap = false;
-        renderTexture_->DiscardContents();
-    }
+    if (!renderTexture_) renderTexture_ = MakeSheetTexture(width_, height_, format_, "PackedSheet[" + tag_ + "]");
     engine::Material* material = CopyMaterial();
-    if (!material || rect.width <= 0 || rect.height <= 0) return false;
-    const float w = static_cast<float>(rect.width), h = static_cast<float>(rect.height);
-    material->SetVector(Util::ShaderUtil::ID_MainTex_ST2(),
-                        {static_cast<float>(width_) / w, static_cast<float>(height_) / h,
-                         -static_cast<float>(rect.x) / w, -static_cast<float>(rect.y) / h});
-    // No clear precedes the draw: the texels outside the rectangle are kept.
-    renderTexture_->MarkRestoreExpected();
-    engine::render::Graphics::Blit(&texture, renderTexture_.get(), material);
-    return true;
+    return material && CopyIntoRectangle(texture, *renderTexture_, *material, rect.x, rect.y, rect.width, rect.height);
 }
 
 void Packer::Release() {
