@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "foundation/framedriver/CoroutineManager.h"
 #include "platform/engine/Log.h"
@@ -38,6 +39,15 @@ protected:
         auto* image = engine::SceneObject::Create("image " + path)->AddComponent<BXRuntimeImage>();
         image->Load(path, tag);
         return image;
+    }
+    // A 64 x 64 sheet "t" filled by a (30 x 60 at x 0) and b (26 x 60 at x 34); c (30 x 60)
+    // is registered and fits only where a is. Returns a's and b's images.
+    std::pair<BXRuntimeImage*, BXRuntimeImage*> FullSheet() {
+        manager().SetSheetSize("t", 64, 64, 0);
+        AddTexture("a.png", 30, 60, 1);
+        AddTexture("b.png", 26, 60, 2);
+        AddTexture("c.png", 30, 60, 3);
+        return {Image("a.png", "t"), Image("b.png", "t")};
     }
     static int Copies() {
         const auto& r = DrawLog::records();
@@ -150,12 +160,7 @@ TEST_F(SheetWorld, TheSourceIsUnloadedAtTheNextFrame) {
 }
 
 TEST_F(SheetWorld, DroppingEntriesWithoutImagesMakesSpaceWithoutARepack) {
-    manager().SetSheetSize("t", 64, 64, 0);
-    AddTexture("a.png", 30, 60, 1);
-    AddTexture("b.png", 26, 60, 2);
-    AddTexture("c.png", 30, 60, 3);
-    BXRuntimeImage* a = Image("a.png", "t");
-    BXRuntimeImage* b = Image("b.png", "t");
+    auto [a, b] = FullSheet();
     const engine::Rect bBefore = b->uvRect;
     Frames(1);  // sources unloaded: a repack would have to load b again
     a->ForceSetToEmpty();
@@ -281,12 +286,7 @@ TEST_F(SheetWorld, ScriptsCannotAskForSheetsOutsideTheTextureSizes) {
 // ---- mends ----
 
 TEST_F(SheetWorld, ARepackLetsGoTheImagesOfATextureThatIsGoneAndDropsItsEntry) {
-    manager().SetSheetSize("t", 64, 64, 0);
-    AddTexture("a.png", 30, 60, 1);
-    AddTexture("b.png", 26, 60, 2);
-    AddTexture("c.png", 30, 60, 3);
-    Image("a.png", "t");
-    BXRuntimeImage* b = Image("b.png", "t");
+    BXRuntimeImage* b = FullSheet().second;
     Frames(1);  // both sources unloaded
     RemoveTexture("a.png");
     engine::LogCapture log;
@@ -298,12 +298,7 @@ TEST_F(SheetWorld, ARepackLetsGoTheImagesOfATextureThatIsGoneAndDropsItsEntry) {
 }
 
 TEST_F(SheetWorld, ARepackShowsATextureThatNoLongerFitsByItselfAndUnloadsItWhenItsImageLetsGo) {
-    manager().SetSheetSize("t", 64, 64, 0);
-    AddTexture("a.png", 30, 60, 1);
-    AddTexture("b.png", 26, 60, 2);
-    AddTexture("c.png", 30, 60, 3);
-    Image("a.png", "t");
-    BXRuntimeImage* b = Image("b.png", "t");
+    BXRuntimeImage* b = FullSheet().second;
     Frames(1);
     AddTexture("b.png", 40, 60, 2);  // updated content: larger than before
     engine::LogCapture log;
