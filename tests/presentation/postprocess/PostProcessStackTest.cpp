@@ -72,6 +72,20 @@ protected:
         r->sceneObject()->SetLayer(layer);
     }
 
+    // Two cameras rendering to the screen: "First" (depth 0) sees a red sprite left of
+    // the centre, "Second" (depth 1, clearing depth only) a green one right of it. The
+    // stack, at half scale, sits on one of them.
+    PostProcessStack* TwoCameras(bool onSecond) {
+        first_ = AddCamera("First", 0, 1u << 8);
+        Camera* second = AddCamera("Second", 1, 1u << 9);
+        CameraRenderState::Of(*second).clearFlags = CameraClearFlags::Depth;
+        PostProcessStack* stack = AddStack(onSecond ? second : first_);
+        stack->scale = 0.5f;
+        AddSprite({255, 0, 0, 255}, -200, 8);
+        AddSprite({0, 255, 0, 255}, 200, 9);
+        return stack;
+    }
+
     static std::vector<DrawRecord> Passes() {
         std::vector<DrawRecord> out;
         for (const DrawRecord& r : DrawLog::records())
@@ -86,6 +100,7 @@ protected:
     static Vector4 TexelOf(int w, int h) { return {1.0f / float(w), 1.0f / float(h), float(w), float(h)}; }
 
     engine::Engine engine_;
+    Camera* first_ = nullptr;
 };
 
 }  // namespace
@@ -253,13 +268,7 @@ TEST_F(StackWorld, TheGrabBufferFollowsTheSettingAtTheNextCameraAndRedirectsNoth
 }
 
 TEST_F(StackWorld, OnTheSecondCameraBothCamerasDrawIntoTheScaledTargetsAndOneCompositeFollows) {
-    Camera* first = AddCamera("First", 0, 1u << 8);
-    Camera* second = AddCamera("Second", 1, 1u << 9);
-    CameraRenderState::Of(*second).clearFlags = CameraClearFlags::Depth;
-    PostProcessStack* stack = AddStack(second);
-    stack->scale = 0.5f;
-    AddSprite({255, 0, 0, 255}, -200, 8);
-    AddSprite({0, 255, 0, 255}, 200, 9);
+    PostProcessStack* stack = TwoCameras(true);
     std::vector<std::string> order;
     engine::render::Rendering::afterCamera().Add([&](Camera& c) { order.push_back(c.name()); });
     engine_.Step(1.0f / 30);
@@ -271,17 +280,11 @@ TEST_F(StackWorld, OnTheSecondCameraBothCamerasDrawIntoTheScaledTargetsAndOneCom
     EXPECT_EQ(At(scaled, 270 + 100, 480), Rgba({0, 255, 0, 255}));
     EXPECT_EQ(At(*Screen::framebuffer(), 540 - 200, 960), Rgba({255, 0, 0, 255}));
     EXPECT_EQ(At(*Screen::framebuffer(), 540 + 200, 960), Rgba({0, 255, 0, 255}));
-    EXPECT_EQ(CameraRenderState::Of(*first).colourTarget(), nullptr);
+    EXPECT_EQ(CameraRenderState::Of(*first_).colourTarget(), nullptr);
 }
 
 TEST_F(StackWorld, OnTheFirstCameraTheSecondDrawsStraightOntoTheProcessedScreen) {
-    Camera* first = AddCamera("First", 0, 1u << 8);
-    Camera* second = AddCamera("Second", 1, 1u << 9);
-    CameraRenderState::Of(*second).clearFlags = CameraClearFlags::Depth;
-    PostProcessStack* stack = AddStack(first);
-    stack->scale = 0.5f;
-    AddSprite({255, 0, 0, 255}, -200, 8);
-    AddSprite({0, 255, 0, 255}, 200, 9);
+    PostProcessStack* stack = TwoCameras(false);
     engine_.Step(1.0f / 30);
     ASSERT_EQ(Passes().size(), 1u);
     EXPECT_EQ(At(*stack->tempTargetTexture(), 270 + 100, 480), Rgba({0, 0, 0, 255})) << "the second is not redirected";
