@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "net/stream/UnpackTool.h"
 #include "net/tcp/TcpSocket.h"
+#include "platform/script/ScriptFunction.h"
 #include "tests/net/LoopbackServer.h"
 
 // Counts every allocation of the process, to show the unpacking loop makes none. The
