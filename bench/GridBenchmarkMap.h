@@ -123,6 +123,15 @@ inline void WriteScenarios(const std::vector<GridScenario>& scenarios, const std
 
 // ---- generated maps ----
 
+// Every cell the same character.
+inline GridMap FilledMap(int width, int height, char c) {
+    GridMap m;
+    m.width = width;
+    m.height = height;
+    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), c));
+    return m;
+}
+
 // Each cell a wall with `percent` % probability ('@' or 'T'; 'G' among the floor).
 inline GridMap RandomMap(int size, int percent, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -142,9 +151,7 @@ inline GridMap RandomMap(int size, int percent, uint32_t seed) {
 // Square rooms of `room` cells with walls between them, each wall pierced by one door.
 inline GridMap RoomsMap(int size, int room, uint32_t seed) {
     std::mt19937 rng(seed);
-    GridMap m;
-    m.width = m.height = size;
-    m.rows.assign(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '.'));
+    GridMap m = FilledMap(size, size, '.');
     for (int w = room; w < size; w += room + 1) {
         for (int i = 0; i < size; ++i) {
             m.rows[static_cast<size_t>(w)][static_cast<size_t>(i)] = '@';
@@ -166,9 +173,7 @@ inline GridMap RoomsMap(int size, int room, uint32_t seed) {
 // and walls one cell thick, carved by a randomised depth-first walk.
 inline GridMap MazeMap(int size, int corridor, uint32_t seed) {
     std::mt19937 rng(seed);
-    GridMap m;
-    m.width = m.height = size;
-    m.rows.assign(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '@'));
+    GridMap m = FilledMap(size, size, '@');
     const int pitch = corridor + 1;
     const int rooms = (size - 1) / pitch;  // rooms per side
     auto carve = [&](int x0, int y0, int w, int h) {
@@ -208,12 +213,7 @@ inline GridMap MazeMap(int size, int corridor, uint32_t seed) {
 }
 
 // Floor everywhere.
-inline GridMap OpenMap(int size) {
-    GridMap m;
-    m.width = m.height = size;
-    m.rows.assign(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '.'));
-    return m;
-}
+inline GridMap OpenMap(int size) { return FilledMap(size, size, '.'); }
 
 // Octile shortest-path lengths from a cell (1 straight, sqrt 2 diagonal, no corner
 // cutting): the benchmarks' optimum. Negative for unreachable cells.

@@ -1,11 +1,11 @@
 // One EventManager.SendEvent to 100 listeners (member-function handlers).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <unordered_map>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/Stopwatch.h"
 #include "foundation/events/EventManager.h"
 #include "foundation/events/GameEventArgs.h"
 
@@ -42,12 +42,7 @@ BENCHMARK(BM_SendEventTo100Listeners);
 // n handlers' identities in the same run, the floor under any keyed add and remove.
 namespace {
 
-template <class Fn>
-double Nanoseconds(Fn&& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::Nanoseconds;
 
 void BM_AddRemoveListenersOnOneId(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));

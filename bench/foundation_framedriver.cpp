@@ -1,11 +1,11 @@
 // A frame with 10,000 frame-driver registrations; 10,000 step routines resumed in one frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/Stopwatch.h"
 #include "foundation/framedriver/BXFrameDriver.h"
 #include "foundation/framedriver/CoroutineManager.h"
 
@@ -49,12 +49,7 @@ BENCHMARK(BM_Resume10kRoutinesInOneFrame);
 // unordered_map insert and erase of n keys in the same run.
 namespace {
 
-template <class Fn>
-double Nanoseconds(Fn&& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::Nanoseconds;
 
 void BM_RegisterUnregister(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));

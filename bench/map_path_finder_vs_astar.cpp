@@ -73,15 +73,6 @@ std::vector<Query> FloodQueries(GridMap& m, int count, uint32_t seed) {
     return out;
 }
 
-// Floor in a long strip, wider than the cells a search can keep in one square.
-GridMap StripMap(int width, int height) {
-    GridMap m;
-    m.width = width;
-    m.height = height;
-    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    return m;
-}
-
 std::vector<Case>& Cases() {
     static std::vector<Case> cases = [] {
         std::vector<Case> all;
@@ -97,7 +88,7 @@ std::vector<Case>& Cases() {
         add("open-flood", OpenMap(512), true);
         add("random25-flood", RandomMap(512, 25, 4), true);
         add("open1000-flood", OpenMap(1000), true);
-        add("strip16384x8-flood", StripMap(16384, 8), true);
+        add("strip16384x8-flood", FilledMap(16384, 8, '.'), true);  // a long strip of floor
         add("open-reachable", OpenMap(512), false);
         return all;
     }();

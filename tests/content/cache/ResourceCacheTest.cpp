@@ -239,28 +239,16 @@ TEST(ResourceCache, EvictionMatchesThePlainWalkOnARandomSequence) {
         } else if (op < 60) {
             std::shared_ptr<engine::Asset> a, b;
             bool ra = false, rb = false;
+            const auto getBoth = [&]<class T>(std::shared_ptr<T> x, std::shared_ptr<T> y) {
+                ra = fast.cache.GetResource(key, needCache, x);
+                rb = plain.cache.GetResource(key, needCache, y);
+                a = x, b = y;
+            };
             switch (s.Next(4)) {
-                case 0: ra = fast.cache.GetResource(key, needCache, a); rb = plain.cache.GetResource(key, needCache, b); break;
-                case 1: {
-                    std::shared_ptr<engine::TextAsset> x, y;
-                    ra = fast.cache.GetResource(key, needCache, x);
-                    rb = plain.cache.GetResource(key, needCache, y);
-                    a = x, b = y;
-                    break;
-                }
-                case 2: {
-                    std::shared_ptr<engine::Texture2D> x, y;
-                    ra = fast.cache.GetResource(key, needCache, x);
-                    rb = plain.cache.GetResource(key, needCache, y);
-                    a = x, b = y;
-                    break;
-                }
-                default: {
-                    std::shared_ptr<engine::Sprite> x, y;
-                    ra = fast.cache.GetResource(key, needCache, x);
-                    rb = plain.cache.GetResource(key, needCache, y);
-                    a = x, b = y;
-                }
+                case 0: getBoth(std::shared_ptr<engine::Asset>(), std::shared_ptr<engine::Asset>()); break;
+                case 1: getBoth(std::shared_ptr<engine::TextAsset>(), std::shared_ptr<engine::TextAsset>()); break;
+                case 2: getBoth(std::shared_ptr<engine::Texture2D>(), std::shared_ptr<engine::Texture2D>()); break;
+                default: getBoth(std::shared_ptr<engine::Sprite>(), std::shared_ptr<engine::Sprite>());
             }
             ASSERT_EQ(ra, rb) << "get " << key << " at step " << step;
             ASSERT_EQ(NameOf(a), NameOf(b)) << "get " << key << " at step " << step;
