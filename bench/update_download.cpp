@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "bench/AllocationCounter.h"
+#include "bench/Stopwatch.h"
 #include "content/bundles/BundleManifest.h"
 #include "content/files/HashUtil.h"
 #include "content/update/BundleDownloader.h"
@@ -195,9 +196,9 @@ double CurlSeconds(Case which) {
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
         w.ClearStaging();
-        auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) return 0;
-        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        bool ok = false;
+        runs.push_back(bench::Nanoseconds([&] { ok = std::system(cmd.c_str()) == 0; }) * 1e-9);
+        if (!ok) return 0;
     }
     std::sort(runs.begin(), runs.end());
     return c = runs[1];
