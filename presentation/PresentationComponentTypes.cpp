@@ -6,6 +6,7 @@
 #include "foundation/debug/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
+#include "platform/ui/UITypes.h"
 #include "presentation/animation/BXAnimator.h"
 #include "presentation/animation/RotateAnimation.h"
 #include "presentation/animation/Sheet4Anim.h"
@@ -17,6 +18,7 @@
 #include "presentation/tweens/RotationTween.h"
 #include "presentation/tweens/ScaleTween.h"
 #include "presentation/tweens/TransformTween.h"
+#include "presentation/ui/UIWidgetTypes.h"
 #include "shell/components/LuaComponentTypes.h"
 
 namespace BX::Presentation {
@@ -293,6 +295,8 @@ void RegisterPresentationTypes() {
     RegisterAnimation();
     BXAnimatorData::RegisterDecoder();
     RegisterProcessorFactories();
+    ui::RegisterUITypes();
+    RegisterUIWidgetTypes();
 }
 
 }  // namespace BX::Presentation
