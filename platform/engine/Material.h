@@ -17,23 +17,45 @@
 
 namespace engine {
 
-// Whether an object may be saved with a scene or into a build.
+// Whether an object is shown, edited or saved by the authoring tool, saved into a build,
+// or kept by an unload of unused assets. Stored and compared by value (20 is "not saved
+// in the editor, not saved in a build").
 enum class HideFlags : uint8_t {
     None = 0,
-    DontSaveInEditor = 1 << 0,
-    DontSaveInBuild = 1 << 1,
-    DontUnloadUnusedAsset = 1 << 2,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
     DontSave = DontSaveInEditor | DontSaveInBuild | DontUnloadUnusedAsset,
 };
+constexpr HideFlags operator|(HideFlags a, HideFlags b) {
+    return static_cast<HideFlags>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
 
 class Shader final : public Asset {
 public:
-    // The shader of that name, made on first use; nullptr for an empty name.
+    // The shader of that name, made on first use; nullptr for an empty name or one
+    // marked missing.
     static std::shared_ptr<Shader> Find(std::string_view name);
     // The id of a shader property name: the same id for the same name in the whole run.
     static int PropertyToID(std::string_view name);
+    // Test hook: a build that lacks the shader (Find gives nullptr until it is unmarked).
+    static void SetMissing(std::string_view name, bool missing);
+
+    // Shader state every draw sees (ShaderGlobals.cpp): textures by property id and
+    // enabled keywords. A texture never set reads as nullptr.
+    static void SetGlobalTexture(int id, std::shared_ptr<Texture> texture);
+    static std::shared_ptr<Texture> GetGlobalTexture(int id);
+    static void EnableKeyword(std::string_view keyword);
+    static void DisableKeyword(std::string_view keyword);
+    static bool IsKeywordEnabled(std::string_view keyword);
 
     explicit Shader(std::string name) : Asset(std::move(name)) {}
+
+    // Whether the device can run the shader (a test marks one unsupported).
+    bool isSupported = true;
 };
 
 class Material final : public Asset {

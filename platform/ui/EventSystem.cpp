@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Raycasters.h"
@@ -68,6 +69,8 @@ EventSystem* EventSystem::current() {
 }
 
 void EventSystem::OnEnable() {
+    const engine::Vector3 m = engine::Input::mousePosition();
+    lastMouse_ = {m.x, m.y};
     auto& s = Systems();
     std::erase_if(s, [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
     s.emplace_back(this);
@@ -75,6 +78,36 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
     std::erase_if(Systems(), [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
+}
+
+void EventSystem::Update() {
+    using engine::Input;
+    if (!readsEngineInput) return;
+    const int touches = Input::touchCount();
+    for (int i = 0; i < touches; ++i) {
+        const engine::Touch t = Input::GetTouch(i);
+        switch (t.phase) {
+            case engine::TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
+            case engine::TouchPhase::Moved:
+            case engine::TouchPhase::Stationary: PointerMove(t.fingerId, t.position); break;
+            case engine::TouchPhase::Ended:
+            case engine::TouchPhase::Canceled: PointerUp(t.fingerId, t.position); break;
+        }
+    }
+    // Touches simulate the mouse: with a finger down the mouse is not read as well, and
+    // its position is taken, so a lifted finger leaves no hovering mouse behind.
+    const engine::Vector3 m = Input::mousePosition();
+    const Vector2 at{m.x, m.y};
+    const Vector2 last = lastMouse_;
+    lastMouse_ = at;
+    if (touches > 0) return;
+    if (at != last) PointerMove(-1, at);
+    for (int b = 0; b < 3; ++b) {
+        const int id = -1 - b;
+        if (Input::GetMouseButtonDown(b)) PointerDown(id, at, static_cast<InputButton>(b));
+        if (Input::GetMouseButtonUp(b)) PointerUp(id, at);
+        else if (b > 0 && Input::GetMouseButton(b)) PointerMove(id, at);
+    }
 }
 
 void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData* eventData) {

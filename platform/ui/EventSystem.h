@@ -2,10 +2,13 @@
 // The event system: it ray-casts screen points through every enabled ray caster, keeps
 // the selected object, and turns pointer input into the events of EventHandlers.h.
 //
-// Pointer input is fed to it: by the host's input pump, by a test, or by code that
-// wants a synthetic press (PointerDown / PointerMove / PointerUp / Scroll, each with the
-// pointer's screen position). Each feed ray-casts at the position and then, as a touch
-// screen does:
+// Pointer input is fed to it: every frame (Update) it reads the engine's input when
+// `readsEngineInput` is set (the default): each touch by its finger id (began: down;
+// moved or stationary: move; ended or cancelled: up), or, when no finger is on the
+// screen, the mouse (buttons 0, 1, 2 as pointers -1, -2, -3; a move of the position
+// moves pointer -1). Tests and code may also feed synthetic presses (PointerDown /
+// PointerMove / PointerUp / Scroll, each with the pointer's screen position). Each feed
+// ray-casts at the position and then, as a touch screen does:
 //   down  selection cleared when the press lands outside it; exit/enter; pointer-down up
 //         the hierarchy from the hit (the object that took it, or else the nearest click
 //         handler, is the press target); the nearest drag handler gets the potential-drag
@@ -39,6 +42,7 @@ public:
     static EventSystem* current();
 
     int pixelDragThreshold = 10;
+    bool readsEngineInput = true;
 
     engine::SceneObject* currentSelectedGameObject() const { return selected_.Get(); }
     // Deselects the selected object and selects `selected` (deselect, then select
@@ -67,6 +71,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     struct PointerState {
@@ -89,6 +94,7 @@ private:
     std::map<int, std::unique_ptr<PointerState>> pointers_;
     std::vector<RaycastResult> raycastScratch_;
     std::vector<BaseRaycaster*> raycasterScratch_;
+    engine::Vector2 lastMouse_;
 };
 
 }  // namespace ui

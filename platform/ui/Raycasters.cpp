@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Renderer.h"
+#include "platform/render/SortingLayers.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroups.h"
 #include "platform/ui/Graphic.h"
@@ -45,10 +46,7 @@ Vector3 Forward(const engine::Transform& t) { return t.rotation() * Vector3{0, 0
 
 }  // namespace
 
-int SortingLayerValue(const std::string&) {
-    // One sorting layer until the project's list of layers is shared with the renderer.
-    return 0;
-}
+int SortingLayerValue(const std::string& name) { return engine::render::SortingLayers::ValueOf(name); }
 
 // ---- BaseRaycaster ----
 

@@ -71,8 +71,8 @@ private:
     std::vector<RaycastResult> hits_;
 };
 
-// The value of a sorting layer for ordering hits (the position of its name among the
-// project's sorting layers; "Default" and unknown names are 0).
+// The value of a sorting layer for ordering hits: its place among the project's sorting
+// layers (engine::render::SortingLayers; an unknown name counts as "Default").
 int SortingLayerValue(const std::string& name);
 
 }  // namespace ui

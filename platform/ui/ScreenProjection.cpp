@@ -1,23 +1,18 @@
 #include "platform/ui/ScreenProjection.h"
 
-#include <algorithm>
+#include "platform/render/Screen.h"
 
 namespace ui {
 namespace {
-
-engine::Vector2& Size() {
-    static engine::Vector2 size{1080, 1920};
-    return size;
-}
 
 // World units per pixel of an orthographic camera.
 float UnitsPerPixel(const engine::Camera& camera) { return camera.orthographicSize * 2 / ScreenSize().y; }
 
 }  // namespace
 
-engine::Vector2 ScreenSize() { return Size(); }
-
-void SetScreenSize(engine::Vector2 pixels) { Size() = {std::max(1.0f, pixels.x), std::max(1.0f, pixels.y)}; }
+engine::Vector2 ScreenSize() {
+    return {static_cast<float>(engine::render::Screen::width()), static_cast<float>(engine::render::Screen::height())};
+}
 
 engine::Vector3 ScreenProjection::WorldToScreenPoint(const engine::Camera* camera, engine::Vector3 world) {
     if (!camera) return {world.x, world.y, 0};

@@ -11,10 +11,9 @@
 
 namespace ui {
 
-// The screen the UI lays out on, in pixels (headless default 1080 x 1920, portrait).
+// The screen's size in pixels (the renderer's screen: engine::render::Screen, which the
+// host or a test sizes with SetResolution).
 engine::Vector2 ScreenSize();
-// Sides below 1 are taken as 1.
-void SetScreenSize(engine::Vector2 pixels);
 
 struct Ray {
     engine::Vector3 origin;

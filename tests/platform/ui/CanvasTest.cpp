@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/Screen.h"
+
 #include "platform/engine/Camera.h"
 #include "platform/ui/RectTransformUtility.h"
 #include "tests/platform/ui/UITestSupport.h"
+#include "tests/support/VectorExpect.h"
 
 using namespace engine;
+using bxtest::ExpectNear;
 using ui::RectTransformUtility;
 
 namespace {
-
-void ExpectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-3f);
-    EXPECT_NEAR(a.y, b.y, 1e-3f);
-    EXPECT_NEAR(a.z, b.z, 1e-3f);
-}
 
 using CanvasTest = ui_test::UIScene;
 
@@ -40,8 +38,8 @@ TEST_F(CanvasTest, WhatIsAnchoredToAnEdgeFollowsANewScreenSize) {
     r->SetPivot({0.5f, 1});
     r->SetSizeDelta({0, 100});
     r->SetAnchoredPosition({0, 0});
-    ui::SetScreenSize({1920, 1080});
-    engine.Step(0.02f);
+    engine::render::Screen::SetResolution(1920, 1080);
+    eng.Step(0.02f);
     EXPECT_EQ(r->size(), (Vector2{1920, 100}));
     EXPECT_EQ(r->anchoredPosition(), (Vector2{0, 0}));
     ExpectNear(RectTransformUtility::WorldCorners(*r)[1], {0, 1080, 0});

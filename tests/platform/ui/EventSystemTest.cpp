@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Canvas.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "tests/platform/ui/UITestSupport.h"
@@ -218,9 +219,9 @@ TEST_F(EventSystemTest, QuickPressesOnOneTargetCountClicks) {
     for (int i = 0; i < 2; ++i) {
         events->PointerDown(0, {540, 960});
         events->PointerUp(0, {540, 960});
-        engine.Step(0.1f);
+        eng.Step(0.1f);
     }
-    engine.Step(0.5f);
+    eng.Step(0.5f);
     events->PointerDown(0, {540, 960});
     events->PointerUp(0, {540, 960});
     std::vector<std::string> clicks;
@@ -274,6 +275,47 @@ TEST_F(EventSystemTest, ExecuteHierarchyFindsTheNearestHandlerAbove) {
     // A disabled handler does not count.
     click->SetEnabled(false);
     EXPECT_EQ(ui::ExecuteEvents::ExecuteHierarchy(label, data, &ui::IPointerClickHandler::OnPointerClick), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventSystemTest, TouchesAndTheMouseOfTheEngineInputArePointers) {
+    auto* click = Box("Button", {540, 960}, {300, 100})->AddComponent<ClickOnly>();
+    SceneObject* list = Box("List", {200, 400}, {300, 600});
+    list->AddComponent<Recorder>(&journal);
+    engine::Input::BeginTouch(7, {540, 960});
+    eng.Step(0.02f);
+    EXPECT_TRUE(events->IsPointerDown(7));
+    engine::Input::EndTouch(7);
+    eng.Step(0.02f);
+    eng.Step(0.02f);
+    EXPECT_EQ(click->clicks, 1);
+    // A finger dragging the list, frame by frame.
+    engine::Input::BeginTouch(1, {200, 400});
+    eng.Step(0.02f);
+    engine::Input::MoveTouch(1, {200, 450});
+    eng.Step(0.02f);
+    engine::Input::EndTouch(1);
+    eng.Step(0.02f);
+    EXPECT_EQ(journal, (Names{"List.enter", "List.down", "List.potential", "List.begin", "List.drag", "List.up",
+                              "List.click1", "List.end", "List.exit"}));
+    // The mouse, with no finger down.
+    engine::Input::SetMousePosition({540, 960});
+    engine::Input::PressMouseButton(0);
+    eng.Step(0.02f);
+    engine::Input::ReleaseMouseButton(0);
+    eng.Step(0.02f);
+    EXPECT_EQ(click->clicks, 2);
+    // An event system told not to read the input takes only what is fed to it.
+    events->readsEngineInput = false;
+    engine::Input::BeginTouch(2, {540, 960});
+    eng.Step(0.02f);
+    engine::Input::EndTouch(2);
+    eng.Step(0.02f);
+    eng.Step(0.02f);
+    EXPECT_EQ(click->clicks, 2);
 }
 
 }  // namespace

@@ -100,10 +100,10 @@ TEST_F(LayoutTest, TheCanvasRebuildsItsLayoutsEveryFrame) {
     SceneObject* list = Box("List", {540, 960}, {200, 200}, nullptr, false);
     list->AddComponent<ui::VerticalLayoutGroup>()->childForceExpandHeight = false;
     RectTransform* a = Child(list, "A", {-1, 40});
-    engine.Step(0.02f);
+    eng.Step(0.02f);
     EXPECT_EQ(Placed(*a), (Vector4{-100, 100, 200, 40}));
     RectTransform* b = Child(list, "B", {-1, 40});
-    engine.Step(0.02f);
+    eng.Step(0.02f);
     EXPECT_EQ(Placed(*b), (Vector4{-100, 60, 200, 40}));
 }
 

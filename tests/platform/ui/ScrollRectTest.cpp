@@ -29,7 +29,7 @@ struct ScrollRectTest : ui_test::UIScene {
         scroll->content = content;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Step(1.0f / 30);
+        for (int i = 0; i < n; ++i) eng.Step(1.0f / 30);
     }
 };
 

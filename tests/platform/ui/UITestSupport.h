@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/Screen.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/RectTransform.h"
@@ -16,13 +18,13 @@
 namespace ui_test {
 
 struct UIScene : ::testing::Test {
-    engine::Engine engine;
+    engine::Engine eng;
     engine::SceneObject* canvasObject = nullptr;
     ui::Canvas* canvas = nullptr;
     ui::EventSystem* events = nullptr;
 
     void SetUp() override {
-        ui::SetScreenSize({1080, 1920});
+        engine::render::Screen::SetResolution(1080, 1920);
         events = engine::SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
         canvasObject = engine::SceneObject::Create("Canvas");
         canvasObject->AddComponent<engine::RectTransform>();

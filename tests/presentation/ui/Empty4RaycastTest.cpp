@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/Screen.h"
+
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Raycasters.h"
@@ -33,7 +35,7 @@ struct Empty4RaycastTest : ::testing::Test {
     void SetUp() override {
         RecordingAudio::played.clear();
         BX::AudioManager::RegisterCustomManager<RecordingAudio>(true);
-        ui::SetScreenSize({1080, 1920});
+        engine::render::Screen::SetResolution(1080, 1920);
         events = engine::SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
         engine::SceneObject* canvas = engine::SceneObject::Create("Canvas");
         canvas->AddComponent<engine::RectTransform>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/Screen.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
@@ -62,7 +64,7 @@ TEST_F(ExtentionTest, PointerHitsByName) {
     EXPECT_FALSE(Extention::IsPointerGo(probe, "Cell"));  // no event system
     EXPECT_EQ(Extention::IsPointerSubGo(probe, "Cell"), -1);
 
-    ui::SetScreenSize({1080, 1920});
+    engine::render::Screen::SetResolution(1080, 1920);
     SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
     SceneObject* canvas = SceneObject::Create("Canvas");
     canvas->AddComponent<engine::RectTransform>();
