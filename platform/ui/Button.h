@@ -20,8 +20,6 @@ public:
     void OnDisable() override { ResetSelectionState(); }
 
 protected:
-    engine::Component& selectableComponent() override { return *this; }
-    const engine::Component& selectableComponent() const override { return *this; }
     bool interactableFlag() const override { return interactable; }
 };
 

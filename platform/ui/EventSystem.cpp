@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Raycasters.h"
+#include "platform/ui/detail/EnabledList.h"
 
 namespace ui {
 namespace {
@@ -15,8 +16,8 @@ using engine::Handle;
 using engine::SceneObject;
 using engine::Vector2;
 
-std::vector<Handle<EventSystem>>& Systems() {
-    static std::vector<Handle<EventSystem>> s;
+detail::EnabledList<EventSystem>& Systems() {
+    static detail::EnabledList<EventSystem> s;
     return s;
 }
 
@@ -63,7 +64,7 @@ SceneObject* BaseEventData::selectedObject() const {
 }
 
 EventSystem* EventSystem::current() {
-    for (const auto& h : Systems())
+    for (const auto& h : Systems().items())
         if (EventSystem* es = h.Get(); es && es->isActiveAndEnabled()) return es;
     return nullptr;
 }
@@ -71,14 +72,10 @@ EventSystem* EventSystem::current() {
 void EventSystem::OnEnable() {
     const engine::Vector3 m = engine::Input::mousePosition();
     lastMouse_ = {m.x, m.y};
-    auto& s = Systems();
-    std::erase_if(s, [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
-    s.emplace_back(this);
+    Systems().Add(this);
 }
 
-void EventSystem::OnDisable() {
-    std::erase_if(Systems(), [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
-}
+void EventSystem::OnDisable() { Systems().Remove(this); }
 
 void EventSystem::Update() {
     using engine::Input;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/engine/Handle.h"
+#include "platform/ui/detail/EnabledList.h"
 
 namespace ui {
 namespace {
 
-std::vector<engine::Handle<PolygonCollider2D>>& Registry() {
-    static std::vector<engine::Handle<PolygonCollider2D>> s;
+detail::EnabledList<PolygonCollider2D>& Registry() {
+    static detail::EnabledList<PolygonCollider2D> s;
     return s;
 }
 
@@ -47,16 +47,10 @@ bool PolygonCollider2D::OverlapPoint(engine::Vector2 world) const {
     return inside;
 }
 
-void PolygonCollider2D::OnEnable() {
-    auto& r = Registry();
-    std::erase_if(r, [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
-    r.emplace_back(this);
-}
+void PolygonCollider2D::OnEnable() { Registry().Add(this); }
 
-void PolygonCollider2D::OnDisable() {
-    std::erase_if(Registry(), [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
-}
+void PolygonCollider2D::OnDisable() { Registry().Remove(this); }
 
-const std::vector<engine::Handle<PolygonCollider2D>>& PolygonCollider2D::Enabled() { return Registry(); }
+const std::vector<engine::Handle<PolygonCollider2D>>& PolygonCollider2D::Enabled() { return Registry().items(); }
 
 }  // namespace ui

@@ -11,14 +11,15 @@
 #include "platform/ui/PolygonCollider2D.h"
 #include "platform/ui/RectTransformUtility.h"
 #include "platform/ui/ScreenProjection.h"
+#include "platform/ui/detail/EnabledList.h"
 
 namespace ui {
 namespace {
 
 using engine::Vector3;
 
-std::vector<engine::Handle<BaseRaycaster>>& Registry() {
-    static std::vector<engine::Handle<BaseRaycaster>> s;
+detail::EnabledList<BaseRaycaster>& Registry() {
+    static detail::EnabledList<BaseRaycaster> s;
     return s;
 }
 
@@ -50,19 +51,13 @@ int SortingLayerValue(const std::string& name) { return engine::render::SortingL
 
 // ---- BaseRaycaster ----
 
-void BaseRaycaster::OnEnable() {
-    auto& r = Registry();
-    std::erase_if(r, [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
-    r.emplace_back(this);
-}
+void BaseRaycaster::OnEnable() { Registry().Add(this); }
 
-void BaseRaycaster::OnDisable() {
-    std::erase_if(Registry(), [this](const auto& h) { return h.Get() == nullptr || h.Get() == this; });
-}
+void BaseRaycaster::OnDisable() { Registry().Remove(this); }
 
 void BaseRaycaster::Active(std::vector<BaseRaycaster*>& out) {
     out.clear();
-    for (const auto& h : Registry())
+    for (const auto& h : Registry().items())
         if (BaseRaycaster* r = h.Get(); r && r->isActiveAndEnabled()) out.push_back(r);
 }
 

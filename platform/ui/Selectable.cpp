@@ -5,8 +5,10 @@
 
 namespace ui {
 
+const engine::Component& SelectableBehaviour::Owner() const { return dynamic_cast<const engine::Component&>(*this); }
+
 bool SelectableBehaviour::IsInteractable() const {
-    return interactableFlag() && CanvasGroups::AllowInteraction(*selectableComponent().sceneObject());
+    return interactableFlag() && CanvasGroups::AllowInteraction(*Owner().sceneObject());
 }
 
 SelectionState SelectableBehaviour::currentSelectionState() const {
@@ -20,7 +22,7 @@ SelectionState SelectableBehaviour::currentSelectionState() const {
 void SelectableBehaviour::Select() {
     EventSystem* es = EventSystem::current();
     if (!es || es->alreadySelecting()) return;
-    es->SetSelectedGameObject(selectableComponent().sceneObject());
+    es->SetSelectedGameObject(Owner().sceneObject());
 }
 
 void SelectableBehaviour::OnPointerEnter(PointerEventData&) { pointerInside_ = true; }
@@ -31,7 +33,7 @@ void SelectableBehaviour::OnPointerDown(PointerEventData& eventData) {
     if (eventData.button != InputButton::Left) return;
     if (IsInteractable()) {
         if (EventSystem* es = EventSystem::current(); es && !es->alreadySelecting())
-            es->SetSelectedGameObject(selectableComponent().sceneObject(), &eventData);
+            es->SetSelectedGameObject(Owner().sceneObject(), &eventData);
     }
     pointerDown_ = true;
 }

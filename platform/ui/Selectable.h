@@ -42,14 +42,15 @@ public:
     void OnDeselect(BaseEventData& eventData) override;
 
 protected:
-    // The component the behaviour is mixed into, and its own interactable flag.
-    virtual engine::Component& selectableComponent() = 0;
-    virtual const engine::Component& selectableComponent() const = 0;
+    // The control's own interactable flag.
     virtual bool interactableFlag() const = 0;
     // What a disabled control forgets.
     void ResetSelectionState();
 
 private:
+    // The component the behaviour is mixed into (every user of it is one).
+    const engine::Component& Owner() const;
+
     bool pointerInside_ = false;
     bool pointerDown_ = false;
     bool hasSelection_ = false;
@@ -62,8 +63,6 @@ public:
     void OnDisable() override { ResetSelectionState(); }
 
 protected:
-    engine::Component& selectableComponent() override { return *this; }
-    const engine::Component& selectableComponent() const override { return *this; }
     bool interactableFlag() const override { return interactable; }
 };
 

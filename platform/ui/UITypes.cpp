@@ -1,12 +1,12 @@
 #include "platform/ui/UITypes.h"
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Canvas.h"
+#include "platform/engine/EditorData.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Instantiate.h"
 #include "platform/engine/ObjectTree.h"
@@ -33,42 +33,11 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
-// Each reader leaves its target as it was when the key is missing or of the wrong kind.
-template <class T>
-void Read(const json& d, const char* key, T& into) {
-    auto it = d.find(key);
-    if (it == d.end()) return;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean()) into = it->get<bool>();
-    } else if constexpr (std::is_enum_v<T>) {
-        if (it->is_number_integer()) into = static_cast<T>(it->get<int>());
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (it->is_string()) into = it->get<std::string>();
-    } else {
-        if (it->is_number()) into = it->get<T>();
-    }
-}
+using engine::editor::Floats;
+using engine::editor::Read;
+using engine::editor::RegisterComponent;
 
-bool Floats(const json& v, float* out, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
-    return true;
-}
-
-void Read(const json& d, const char* key, Vector2& into) {
-    float v[2];
-    if (auto it = d.find(key); it != d.end() && Floats(*it, v, 2)) into = {v[0], v[1]};
-}
-
-void Read(const json& d, const char* key, Color& into) {
-    float v[4] = {0, 0, 0, 1};
-    auto it = d.find(key);
-    if (it != d.end() && (Floats(*it, v, 4) || Floats(*it, v, 3))) into = {v[0], v[1], v[2], v[3]};
-}
-
+// [left, right, top, bottom].
 void Read(const json& d, const char* key, RectOffset& into) {
     float v[4];
     if (auto it = d.find(key); it != d.end() && Floats(*it, v, 4))
@@ -99,17 +68,8 @@ void ReadLine(const json& d, HorizontalOrVerticalLayoutGroup& g) {
     Read(d, "childForceExpandHeight", g.childForceExpandHeight);
 }
 
-template <class T>
-void Factory(const char* type, void (*read)(const json&, T&)) {
-    engine::ComponentTypes::Register(type, [read](SceneObject& o, const json& d) {
-        T* c = o.AddComponent<T>();
-        read(d, *c);
-        return c;
-    });
-}
-
 void RegisterFactories() {
-    Factory<Canvas>("Canvas", [](const json& d, Canvas& c) {
+    RegisterComponent<Canvas>("Canvas", [](const json& d, Canvas& c) {
         Read(d, "renderMode", c.renderMode);
         Read(d, "planeDistance", c.planeDistance);
         Read(d, "scaleFactor", c.scaleFactor);
@@ -117,19 +77,19 @@ void RegisterFactories() {
         Read(d, "sortingOrder", c.sortingOrder);
         Read(d, "sortingLayerName", c.sortingLayerName);
     });
-    Factory<GraphicRaycaster>("GraphicRaycaster",
+    RegisterComponent<GraphicRaycaster>("GraphicRaycaster",
                               [](const json& d, GraphicRaycaster& r) { Read(d, "ignoreReversedGraphics", r.ignoreReversedGraphics); });
-    Factory<Physics2DRaycaster>("Physics2DRaycaster", [](const json& d, Physics2DRaycaster& r) { Read(d, "eventMask", r.eventMask); });
-    Factory<EventSystem>("EventSystem", [](const json& d, EventSystem& e) { Read(d, "pixelDragThreshold", e.pixelDragThreshold); });
-    Factory<Button>("Button", [](const json& d, Button& b) { Read(d, "interactable", b.interactable); });
-    Factory<Toggle>("Toggle", [](const json& d, Toggle& t) {
+    RegisterComponent<Physics2DRaycaster>("Physics2DRaycaster", [](const json& d, Physics2DRaycaster& r) { Read(d, "eventMask", r.eventMask); });
+    RegisterComponent<EventSystem>("EventSystem", [](const json& d, EventSystem& e) { Read(d, "pixelDragThreshold", e.pixelDragThreshold); });
+    RegisterComponent<Button>("Button", [](const json& d, Button& b) { Read(d, "interactable", b.interactable); });
+    RegisterComponent<Toggle>("Toggle", [](const json& d, Toggle& t) {
         bool on = t.isOn();
         Read(d, "isOn", on);
         t.SetIsOnWithoutNotify(on);
         Read(d, "interactable", t.interactable);
     });
-    Factory<EventTrigger>("EventTrigger", [](const json&, EventTrigger&) {});
-    Factory<engine::Image>("Image", [](const json& d, engine::Image& i) {
+    RegisterComponent<EventTrigger>("EventTrigger", [](const json&, EventTrigger&) {});
+    RegisterComponent<engine::Image>("Image", [](const json& d, engine::Image& i) {
         Read(d, "color", i.color);
         Read(d, "raycastTarget", i.raycastTarget);
         Read(d, "imageType", i.type);  // "type" names the component
@@ -140,15 +100,15 @@ void RegisterFactories() {
         Read(d, "fillAmount", amount);
         i.SetFillAmount(amount);
     });
-    Factory<engine::RawImage>("RawImage", [](const json& d, engine::RawImage& i) {
+    RegisterComponent<engine::RawImage>("RawImage", [](const json& d, engine::RawImage& i) {
         Read(d, "color", i.color);
         Read(d, "raycastTarget", i.raycastTarget);
         float r[4];
         if (auto it = d.find("uvRect"); it != d.end() && Floats(*it, r, 4)) i.uvRect = {r[0], r[1], r[2], r[3]};
     });
-    Factory<HorizontalLayoutGroup>("HorizontalLayoutGroup", [](const json& d, HorizontalLayoutGroup& g) { ReadLine(d, g); });
-    Factory<VerticalLayoutGroup>("VerticalLayoutGroup", [](const json& d, VerticalLayoutGroup& g) { ReadLine(d, g); });
-    Factory<GridLayoutGroup>("GridLayoutGroup", [](const json& d, GridLayoutGroup& g) {
+    RegisterComponent<HorizontalLayoutGroup>("HorizontalLayoutGroup", [](const json& d, HorizontalLayoutGroup& g) { ReadLine(d, g); });
+    RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup", [](const json& d, VerticalLayoutGroup& g) { ReadLine(d, g); });
+    RegisterComponent<GridLayoutGroup>("GridLayoutGroup", [](const json& d, GridLayoutGroup& g) {
         ReadGroup(d, g);
         Read(d, "cellSize", g.cellSize);
         Read(d, "spacing", g.spacing);
@@ -157,7 +117,7 @@ void RegisterFactories() {
         Read(d, "constraint", g.constraint);
         Read(d, "constraintCount", g.constraintCount);
     });
-    Factory<LayoutElement>("LayoutElement", [](const json& d, LayoutElement& e) {
+    RegisterComponent<LayoutElement>("LayoutElement", [](const json& d, LayoutElement& e) {
         Read(d, "ignoreLayout", e.ignoreLayout);
         Read(d, "minWidth", e.minWidth);
         Read(d, "minHeight", e.minHeight);
@@ -167,11 +127,11 @@ void RegisterFactories() {
         Read(d, "flexibleHeight", e.flexibleHeight);
         Read(d, "layoutPriority", e.layoutPriority);
     });
-    Factory<ContentSizeFitter>("ContentSizeFitter", [](const json& d, ContentSizeFitter& f) {
+    RegisterComponent<ContentSizeFitter>("ContentSizeFitter", [](const json& d, ContentSizeFitter& f) {
         Read(d, "horizontalFit", f.horizontalFit);
         Read(d, "verticalFit", f.verticalFit);
     });
-    Factory<ScrollRect>("ScrollRect", [](const json& d, ScrollRect& s) {
+    RegisterComponent<ScrollRect>("ScrollRect", [](const json& d, ScrollRect& s) {
         Read(d, "content", s.contentPath);
         Read(d, "viewport", s.viewportPath);
         Read(d, "horizontal", s.horizontal);
@@ -182,7 +142,7 @@ void RegisterFactories() {
         Read(d, "decelerationRate", s.decelerationRate);
         Read(d, "scrollSensitivity", s.scrollSensitivity);
     });
-    Factory<LineRenderer>("LineRenderer", [](const json& d, LineRenderer& l) {
+    RegisterComponent<LineRenderer>("LineRenderer", [](const json& d, LineRenderer& l) {
         if (auto it = d.find("positions"); it != d.end() && it->is_array()) {
             std::vector<Vector3> ps;
             for (const json& p : *it) {
@@ -198,7 +158,7 @@ void RegisterFactories() {
         Read(d, "sortingLayerName", l.sortingLayerName);
         Read(d, "sortingOrder", l.sortingOrder);
     });
-    Factory<PolygonCollider2D>("PolygonCollider2D", [](const json& d, PolygonCollider2D& c) {
+    RegisterComponent<PolygonCollider2D>("PolygonCollider2D", [](const json& d, PolygonCollider2D& c) {
         Read(d, "offset", c.offset);
         if (auto it = d.find("points"); it != d.end()) c.SetPoints(Points(*it));
         if (auto it = d.find("paths"); it != d.end() && it->is_array()) {
@@ -206,7 +166,7 @@ void RegisterFactories() {
             for (size_t i = 0; i < it->size(); ++i) c.SetPath(static_cast<int>(i), Points((*it)[i]));
         }
     });
-    Factory<PostProcessVolume>("PostProcessVolume", [](const json& d, PostProcessVolume& v) {
+    RegisterComponent<PostProcessVolume>("PostProcessVolume", [](const json& d, PostProcessVolume& v) {
         auto it = d.find("vignette");
         if (it == d.end() || !it->is_object()) return;
         Vignette* vg = v.profile->AddSettings<Vignette>();
