@@ -60,7 +60,7 @@ constexpr float kMultiClickTime = 0.3f;
 bool RaycastResult::isValid() const { return sceneObject.Get() != nullptr && module.Get() != nullptr; }
 
 SceneObject* BaseEventData::selectedObject() const {
-    return eventSystem_ ? eventSystem_->currentSelectedGameObject() : nullptr;
+    return eventSystem_ ? eventSystem_->currentSelectedObject() : nullptr;
 }
 
 EventSystem* EventSystem::current() {
@@ -107,7 +107,7 @@ void EventSystem::Update() {
     }
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData* eventData) {
+void EventSystem::SetSelectedObject(SceneObject* selected, BaseEventData* eventData) {
     if (selecting_) {
         engine::Log::Error("[EventSystem] Attempting to select while already selecting an object.");
         return;
@@ -135,7 +135,7 @@ void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& results
     RaycastAll(probe, results);
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+bool EventSystem::IsPointerOverObject(int pointerId) const {
     for (const auto& [id, p] : pointers_)
         if ((pointerId == -1 || id == pointerId) && p->data.pointerEnter.Get()) return true;
     return false;
@@ -231,8 +231,8 @@ void EventSystem::Press(PointerEventData& data) {
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
 
-    if (ExecuteEvents::GetEventHandler<ISelectHandler>(over) != currentSelectedGameObject())
-        SetSelectedGameObject(nullptr, &data);
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(over) != currentSelectedObject())
+        SetSelectedObject(nullptr, &data);
     if (data.pointerEnter.Get() != over) ExitAndEnter(data, over);
 
     SceneObject* pressed = ExecuteEvents::ExecuteHierarchy(over, data, &IPointerDownHandler::OnPointerDown);

@@ -44,10 +44,10 @@ public:
     int pixelDragThreshold = 10;
     bool readsEngineInput = true;
 
-    engine::SceneObject* currentSelectedGameObject() const { return selected_.Get(); }
+    engine::SceneObject* currentSelectedObject() const { return selected_.Get(); }
     // Deselects the selected object and selects `selected` (deselect, then select
     // events); a call from inside a select or deselect handler is refused with a log.
-    void SetSelectedGameObject(engine::SceneObject* selected, BaseEventData* eventData = nullptr);
+    void SetSelectedObject(engine::SceneObject* selected, BaseEventData* eventData = nullptr);
     bool alreadySelecting() const { return selecting_; }
 
     // Every hit at the event's position, first the one on top: hits of different ray
@@ -58,7 +58,7 @@ public:
     // The same at a screen point.
     void RaycastAll(engine::Vector2 screen, std::vector<RaycastResult>& results);
     // Whether the pointer's last ray cast hit something (any pointer for -1).
-    bool IsPointerOverGameObject(int pointerId = -1) const;
+    bool IsPointerOverObject(int pointerId = -1) const;
 
     // ---- pointer input ----
     void PointerDown(int pointerId, engine::Vector2 screen, InputButton button = InputButton::Left);

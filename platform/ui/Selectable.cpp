@@ -22,7 +22,7 @@ SelectionState SelectableBehaviour::currentSelectionState() const {
 void SelectableBehaviour::Select() {
     EventSystem* es = EventSystem::current();
     if (!es || es->alreadySelecting()) return;
-    es->SetSelectedGameObject(Owner().sceneObject());
+    es->SetSelectedObject(Owner().sceneObject());
 }
 
 void SelectableBehaviour::OnPointerEnter(PointerEventData&) { pointerInside_ = true; }
@@ -33,7 +33,7 @@ void SelectableBehaviour::OnPointerDown(PointerEventData& eventData) {
     if (eventData.button != InputButton::Left) return;
     if (IsInteractable()) {
         if (EventSystem* es = EventSystem::current(); es && !es->alreadySelecting())
-            es->SetSelectedGameObject(Owner().sceneObject(), &eventData);
+            es->SetSelectedObject(Owner().sceneObject(), &eventData);
     }
     pointerDown_ = true;
 }

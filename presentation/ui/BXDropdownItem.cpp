@@ -18,7 +18,7 @@ void BXDropdownItem::SetData(int index, bool header, IDropdown* dropdown) {
 
 void BXDropdownItem::OnPointerEnter(ui::PointerEventData& eventData) {
     Selectable::OnPointerEnter(eventData);
-    if (ui::EventSystem* es = ui::EventSystem::current()) es->SetSelectedGameObject(sceneObject());
+    if (ui::EventSystem* es = ui::EventSystem::current()) es->SetSelectedObject(sceneObject());
 }
 
 void BXDropdownItem::OnPointerClick(ui::PointerEventData&) {

@@ -193,7 +193,7 @@ TEST_F(EventSystemTest, EnterAndExitFollowThePointerUpToTheSharedParent) {
     events->PointerMove(1, {50, 50});
     // Leaving everything exits what is hovered in the order it was entered.
     EXPECT_EQ(journal, (Names{"Left.enter", "Panel.enter", "Left.exit", "Right.enter", "Panel.exit", "Right.exit"}));
-    EXPECT_FALSE(events->IsPointerOverGameObject());
+    EXPECT_FALSE(events->IsPointerOverObject());
 }
 
 TEST_F(EventSystemTest, ScrollGoesToTheNearestScrollHandler) {
@@ -207,10 +207,10 @@ TEST_F(EventSystemTest, ScrollGoesToTheNearestScrollHandler) {
 TEST_F(EventSystemTest, APressSelectsAndAPressElsewhereDeselects) {
     SceneObject* a = Box("A", {300, 960}, {200, 200});
     a->AddComponent<Recorder>(&journal);
-    events->SetSelectedGameObject(a);
-    EXPECT_EQ(events->currentSelectedGameObject(), a);
+    events->SetSelectedObject(a);
+    EXPECT_EQ(events->currentSelectedObject(), a);
     events->PointerDown(0, {900, 100});  // nothing there
-    EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(events->currentSelectedObject(), nullptr);
     EXPECT_EQ(journal, (Names{"A.select", "A.deselect"}));
 }
 

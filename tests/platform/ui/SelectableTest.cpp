@@ -25,7 +25,7 @@ TEST_F(SelectableTest, AButtonClicksWhileItTakesInput) {
     Tap(events, {540, 960});
     EXPECT_EQ(clicks, 1);
     // Pressing selected it.
-    EXPECT_EQ(events->currentSelectedGameObject(), o);
+    EXPECT_EQ(events->currentSelectedObject(), o);
     // A canvas group above that forbids interaction stops it; so does its own flag.
     auto* group = canvasObject->AddComponent<CanvasGroup>();
     group->interactable = false;
@@ -51,7 +51,7 @@ TEST_F(SelectableTest, TheSelectionStateFollowsThePointer) {
     EXPECT_EQ(button->currentSelectionState(), ui::SelectionState::Pressed);
     events->PointerUp(3, {540, 960});
     EXPECT_EQ(button->currentSelectionState(), ui::SelectionState::Selected);
-    events->SetSelectedGameObject(nullptr);
+    events->SetSelectedObject(nullptr);
     EXPECT_EQ(button->currentSelectionState(), ui::SelectionState::Normal);
 }
 

@@ -54,7 +54,7 @@ TEST_F(DropdownItemTest, WithoutADropdownNothingHappens) {
 TEST_F(DropdownItemTest, EnteringARowSelectsIt) {
     auto* es = engine::SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
     item->OnPointerEnter(pointer);
-    EXPECT_EQ(es->currentSelectedGameObject(), item->sceneObject());
+    EXPECT_EQ(es->currentSelectedObject(), item->sceneObject());
     EXPECT_EQ(item->currentSelectionState(), ui::SelectionState::Selected);
 }
 
