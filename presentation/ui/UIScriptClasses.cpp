@@ -45,10 +45,11 @@ const ui::PointerEventData& PointerData(const ui::BaseEventData& e) {
 
 void RegisterEngineUIClasses(lua::LuaState& s) {
     if (Missing<ui::BaseEventData>(s))
-        lua::ClassBuilder<ui::BaseEventData>(s, "Engine.EventSystems.BaseEventData")
-            .Constructor<>()
-            .Method("IsPointerGo",
-                    [](ui::BaseEventData& e, std::string name) { return Extention::IsPointerGo(PointerData(e), name); });
+        lua::ClassBuilder<ui::BaseEventData>(s, "Engine.EventSystems.BaseEventData").Constructor<>();
+    // The pointer helper as a method of every event data (its derived classes too).
+    lua::ClassBuilder<ui::BaseEventData>(s, lua::kExtend)
+        .Method("IsPointerGo",
+                [](ui::BaseEventData& e, std::string name) { return Extention::IsPointerGo(PointerData(e), name); });
     if (Missing<ui::PointerEventData>(s))
         lua::ClassBuilder<ui::PointerEventData>(s, "Engine.EventSystems.PointerEventData")
             .Base<ui::BaseEventData>()
