@@ -9,6 +9,7 @@ PACKAGES=(
   lua-socket lua-socket-dev lua-zlib lua-zlib-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev curl python3
+  libpng-dev libjpeg62-turbo-dev
 )
 
 missing=()
