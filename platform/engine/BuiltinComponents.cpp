@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/JsonInteger.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/UI.h"
@@ -26,7 +27,7 @@ void RegisterBuiltinComponentTypes() {
         c->depth = d.value("depth", 0.0f);
         c->orthographic = d.value("orthographic", true);
         c->orthographicSize = d.value("orthographicSize", 5.0f);
-        c->cullingMask = d.value("cullingMask", 0xffffffffu);
+        c->cullingMask = IntegerValue(d, "cullingMask", 0xffffffffu);
         return c;
     });
     ComponentTypes::Register("Text", [](SceneObject& o, const json& d) {
