@@ -26,6 +26,11 @@ std::map<std::string, AssetBundle::SettingsDecoder>& Decoders() {
     static std::map<std::string, AssetBundle::SettingsDecoder> d;
     return d;
 }
+// Never destroyed: stand-in libraries register from their static initialisers.
+std::map<AssetType, AssetBundle::TypeDecoder>& TypeDecoders() {
+    static auto* d = new std::map<AssetType, AssetBundle::TypeDecoder>;
+    return *d;
+}
 int g_opens = 0;
 
 // Never destroyed: bundles held by other statics close after this file's statics are gone.
@@ -109,6 +114,8 @@ bool IsLive(const Asset* asset) { return asset && !asset->invalidated(); }
 void AssetBundle::RegisterSettingsDecoder(const std::string& type, SettingsDecoder decoder) {
     Decoders()[type] = std::move(decoder);
 }
+
+void AssetBundle::RegisterTypeDecoder(AssetType type, TypeDecoder decoder) { TypeDecoders()[type] = std::move(decoder); }
 
 void AssetBundle::SetAsyncFrames(int frames) { g_asyncFrames = frames < 1 ? 1 : frames; }
 int AssetBundle::asyncFrames() { return g_asyncFrames; }
@@ -230,6 +237,10 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::Decode(const Entry& e) {
     std::string shortName = e.name.substr(e.name.find_last_of('/') + 1);
     if (auto dot = shortName.rfind('.'); dot != std::string::npos) shortName.resize(dot);
     std::vector<std::shared_ptr<Asset>> out;
+    if (auto it = TypeDecoders().find(e.type); it != TypeDecoders().end()) {
+        if (auto a = it->second(shortName, e.data)) out.push_back(std::move(a));
+        return out;
+    }
     switch (e.type) {
         case AssetType::Text:
             out.push_back(std::make_shared<TextAsset>(shortName, e.data));

@@ -31,6 +31,7 @@ enum class AssetType : uint8_t {
     Template = 5,     // JSON scene-object tree with components and their editor data
     Material = 6,     // JSON {"shader": name, "floats": {name: value}, "keywords": [..]}
     Settings = 7,     // JSON {"type": record type name, ...fields}
+    AudioClip = 8,    // WAV file bytes; decoded by the audio stand-in (platform/audio)
 };
 
 // A texture: its encoded PNG bytes; width and height read from the PNG header.
@@ -143,6 +144,11 @@ public:
     // decoder's asset; others load as DataAsset. A decoder returning null gives null.
     using SettingsDecoder = std::function<std::shared_ptr<Asset>(const std::string& name, const std::string& json)>;
     static void RegisterSettingsDecoder(const std::string& type, SettingsDecoder decoder);
+    // Entries of a type whose assets a stand-in library defines (audio clips) load as
+    // that decoder's asset; without a decoder they load as DataAsset. A decoder returning
+    // null gives null.
+    using TypeDecoder = std::function<std::shared_ptr<Asset>(const std::string& name, std::span<const uint8_t> data)>;
+    static void RegisterTypeDecoder(AssetType type, TypeDecoder decoder);
 
     // Encodes a bundle file from its entries (names are lower-cased and sorted).
     static std::vector<uint8_t> Encode(std::vector<Entry> entries);

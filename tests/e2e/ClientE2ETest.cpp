@@ -7,9 +7,12 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "content/resources/ResourceManager.h"
 #include "content/update/GameUpdateMgr.h"
+#include "platform/audio/AudioLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
+#include "presentation/audio/AudioManager.h"
 #include "tools/bundle-builder/BundleBuilder.h"
 #include "tools/dev-server/DevServer.h"
 
@@ -88,7 +91,7 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] main script 1.0.1")) << out;
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
-    EXPECT_TRUE(Has(out, "2 file(s) downloaded")) << out;
+    EXPECT_TRUE(Has(out, "3 file(s) downloaded")) << out;  // scripts, sounds, shop table
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
 
@@ -121,6 +124,25 @@ TEST_F(ClientE2E, UpdateServerDownHoldsTheUpdateScreenUntilARetrySucceeds) {
     for (int i = 0; i < 600 && ClientHost::StateName() != "MapState"; ++i) client.Frame();
     EXPECT_EQ(ClientHost::StateName(), "MapState");
     EXPECT_EQ(client.view().downloads(), 0);  // the view is off; the screen counted for it
+    client.Quit();
+}
+
+// The newer set carries the demo's sounds: packed from .wav files by the bundle builder,
+// downloaded, opened by the loading state and loaded as clips by the audio manager.
+TEST_F(ClientE2E, TheNewerSetsSoundsLoadAsClipsAndPlay) {
+    Serve("v2");
+    ClientHost client(InProcess());
+    ASSERT_TRUE(client.Boot());
+    for (int i = 0; i < 600 && ClientHost::StateName() != "MapState"; ++i) client.Frame();
+    ASSERT_EQ(ClientHost::StateName(), "MapState");
+    BX::AudioManager* audio = BX::AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetAudioLength("Sound/Music/shop_theme.wav"), 2.0f);
+    EXPECT_FLOAT_EQ(audio->GetAudioLength("Sound/Effect/click.wav"), 0.06f);
+    const uint64_t before = audio::AudioLog::SoundsStarted();
+    audio->PlayMusic("shop_theme.wav");
+    EXPECT_TRUE(audio->PlayEffect("click.wav"));
+    EXPECT_EQ(audio::AudioLog::SoundsStarted(), before + 2);
     client.Quit();
 }
 

@@ -86,6 +86,7 @@ engine::AssetBundle::Entry EntryFor(const fs::path& root, const fs::path& file) 
                  : ext == ".template" ? engine::AssetType::Template
                  : ext == ".mat"      ? engine::AssetType::Material
                  : ext == ".asset"    ? engine::AssetType::Settings
+                 : ext == ".wav"      ? engine::AssetType::AudioClip
                                       : engine::AssetType::Text;
         e.data = std::move(data);
     }
