@@ -1,7 +1,7 @@
 // The bundle body past its header: the input is the payload, and the target writes a
 // header whose length and checksum match it, so every input reaches the entry table and
-// the asset decoders (textures, sprite sheets, settings records, JSON assets). Seeds are
-// the payloads of bundles made by tools/bundle-builder.
+// the asset decoders (textures, sprite sheets, audio clips, settings records, JSON
+// assets). Seeds are the payloads of bundles made by tools/bundle-builder.
 #include <zlib.h>
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/resources/BXSpritesInfo.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Log.h"
 
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& asset : assets) {
             if (!asset) std::abort();
             if (auto* sprite = dynamic_cast<engine::Sprite*>(asset.get()); sprite && !sprite->texture()) std::abort();
+            if (auto* clip = dynamic_cast<audio::AudioClip*>(asset.get()); clip && (clip->samples() < 0 || !(clip->length() >= 0)))
+                std::abort();
         }
         // A texture's bytes are what a renderer decodes.
         if (auto texture = bundle->LoadAsset<engine::Texture2D>(name)) {
