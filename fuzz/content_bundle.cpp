@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/resources/BXSpritesInfo.h"
+#include "presentation/animation/BXAnimatorData.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Log.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         engine::Log::SetConsoleLevel(99);
         BX::BXSpritesInfo::RegisterDecoder();
+        BX::Animation::BXAnimatorData::RegisterDecoder();
         return true;
     }();
     (void)ready;

@@ -1,6 +1,7 @@
 // Scene files and templates on arbitrary text: the object-tree reader and the component
 // readers registered by the engine, the template placeholders, the Lua-bound components,
-// the update screen and the share SDK. The first byte picks a scene file or a template;
+// the update screen, the share SDK and the presentation components (tweens, animators,
+// flip-books, billboards, splines). The first byte picks a scene file or a template;
 // the objects built then live through a frame and are destroyed.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/sdk/ShareSDK.h"
+#include "presentation/PresentationComponentTypes.h"
+#include "presentation/math/BSplineHolder.h"
 #include "shell/components/LuaComponentTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BxLuaComponentTypes::RegisterLuaComponentTypes();
         varnelo::GameUpdateMgr::RegisterComponentType();
         sdk::share::RegisterComponentTypes();
+        BX::Presentation::RegisterPresentationTypes();
+        BX::Math::BSplineHolder::RegisterComponentType();
         return e;
     }();
     if (size == 0) return 0;
