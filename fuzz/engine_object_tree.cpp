@@ -1,6 +1,6 @@
 // Scene files and templates on arbitrary text: the object-tree reader and the component
 // readers registered by the engine, the template placeholders, the Lua-bound components,
-// the update screen, the share SDK and the presentation components (tweens, animators,
+// the update screen, the share menu and the presentation components (tweens, animators,
 // flip-books, billboards, splines). The first byte picks a scene file or a template;
 // the objects built then live through a frame and are destroyed.
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ObjectTree.h"
-#include "platform/sdk/ShareSDK.h"
+#include "platform/sdk/SocialShare.h"
 #include "presentation/PresentationComponentTypes.h"
 #include "presentation/math/BSplineHolder.h"
 #include "shell/components/LuaComponentTypes.h"
