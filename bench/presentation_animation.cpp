@@ -102,9 +102,11 @@ void BM_FlipBooks(benchmark::State& state) {
     World w;
     auto sheet = std::make_shared<engine::Texture2D>("sheet", 256, 256);
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
-    for (int i = 0; i < 8; ++i)
-        sprites.push_back(std::make_shared<engine::Sprite>("s" + std::to_string(i), sheet,
-                                                           engine::Rect{32.0f * i, 0, 32, 32}));
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "s";
+        name += std::to_string(i);  // not "s" + ...: GCC 12 warns falsely (-Wrestrict) on that form
+        sprites.push_back(std::make_shared<engine::Sprite>(name, sheet, engine::Rect{32.0f * i, 0, 32, 32}));
+    }
     for (int i = 0; i < kObjects; ++i) {
         auto* o = engine::SceneObject::Create("Book");
         o->AddComponent<engine::SpriteRenderer>();
