@@ -352,18 +352,19 @@ const std::vector<uint8_t>& Texture2D::uploadedPixels() const {
     if (!pixels_.empty()) {
         uploaded_ = pixels_;
     } else if (!png_.empty()) {
-        // A bundle's texture: its bytes are decoded at its first draw, within the same
-        // limits as LoadImage; a decode that disagrees with the header draws nothing.
-        int w = 0, h = 0, channels = 0;
-        const int length = png_.size() <= static_cast<size_t>(INT32_MAX) ? static_cast<int>(png_.size()) : 0;
-        if (length > 0 && stbi_info_from_memory(png_.data(), length, &w, &h, &channels) && w == width_ &&
-            h == height_ && w <= kMaxDecodeSize && h <= kMaxDecodeSize && int64_t{w} * h <= kMaxDecodePixels) {
-            if (unsigned char* decoded = stbi_load_from_memory(png_.data(), length, &w, &h, &channels, 4)) {
-                uploaded_.assign(decoded, decoded + expected);
-                stbi_image_free(decoded);
-            }
+        // A bundle's texture: its bytes are decoded at its first draw, by the same
+        // decoders and within the same limits as LoadImage; a decode that disagrees with
+        // the header draws nothing.
+        DecodeJob job;
+        job.data = png_;
+        if (!DecodeImage(job)) {
+            Log::Error("[Texture2D] \"" + name() + "\": its image bytes cannot be decoded (" + job.failure +
+                       "); it draws nothing");
+        } else if (job.width != width_ || job.height != height_) {
+            Log::Error("[Texture2D] \"" + name() + "\": its image does not have the size its header gave; it draws nothing");
+        } else {
+            uploaded_ = std::move(job.rgba);
         }
-        if (uploaded_.empty()) Log::Error("[Texture2D] \"" + name() + "\": its image bytes cannot be decoded; it draws nothing");
     } else if (expected > 0 && width_ <= kMaxSize && height_ <= kMaxSize) {
         uploaded_.assign(expected, 0);
     }
