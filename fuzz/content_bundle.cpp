@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (auto* clip = dynamic_cast<audio::AudioClip*>(asset.get()); clip && (clip->samples() < 0 || !(clip->length() >= 0)))
                 std::abort();
         }
-        // A texture's bytes are what a renderer decodes.
+        // A texture's bytes are decoded at its first draw, within its header's size.
         if (auto texture = bundle->LoadAsset<engine::Texture2D>(name)) {
+            const auto& drawn = texture->uploadedPixels();
+            if (!drawn.empty() && drawn.size() != size_t(texture->width()) * size_t(texture->height()) * 4) std::abort();
             engine::Texture2D decoded("fuzz", 1, 1);
             decoded.LoadImage(texture->encoded());
         }
