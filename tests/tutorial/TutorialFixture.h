@@ -5,15 +5,20 @@
 // log, in order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "content/csv/CSVTokenizer.h"
 #include "content/resources/ResourceManager.h"
 #include "foundation/text/AsciiCase.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Invoke.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPreferences.h"
 #include "tests/support/StubResourceLoader.h"
@@ -30,6 +35,15 @@ using Prefs = engine::PlayerPreferences;
 class TableLoader final : public bxtest::StubResourceLoader {
 public:
     void Put(const std::string& path, std::string text) { files_[Key(path)] = std::move(text); }
+    // Every file below root, under prefix + its path relative to root.
+    void PutFolder(const std::filesystem::path& root, const std::string& prefix = "") {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Put(prefix + std::filesystem::relative(e.path(), root).generic_string(), std::move(text));
+        }
+    }
     std::shared_ptr<engine::Asset> Load(std::string_view path, BX::Resource::AssetTypeTest type) override {
         auto it = files_.find(std::string(path));
         if (it == files_.end()) return nullptr;
@@ -97,7 +111,8 @@ public:
 };
 
 // Records every call and finishes actions as the test asks:
-//  - a trigger named "DirectFinish" completes at once while it is armed;
+//  - a trigger named "DirectFinish" completes at once while it is armed; "WaitForTime"
+//    completes after its parameter in seconds of scaled time (a timed call on the helper);
 //  - a start command named "FinishSelf" finishes the current action inside its own start
 //    (the current action's state, then the tick), as a hint that cannot be shown does;
 //  - a PreActionTrigger named in skipNames makes CheckNeedSkipAction true.
@@ -126,6 +141,8 @@ public:
         log->push_back("arm " + (trigger ? trigger->Name : std::string("none")));
         armed = trigger;
         if (trigger && trigger->Name == "DirectFinish") trigger->Callback();
+        if (trigger && trigger->Name == "WaitForTime")
+            engine::Invoke(*this, [trigger] { trigger->Callback(); }, BX::CSV::ToFloat(trigger->Param));
     }
     void PrepareForAction(const std::shared_ptr<FtueAction>& a) override {
         log->push_back("prepare " + std::to_string(a->ID));
