@@ -15,13 +15,6 @@ IMaskUi* s_ui = nullptr;
 
 std::string PathOf(engine::SceneObject* o) { return o ? BXTransformExtension::GetPath(&o->transform()) : std::string(); }
 
-// A callback may replace itself (the owner re-arms the mask from inside it).
-void Run(const IFtueMask::Callback& callback) {
-    if (!callback) return;
-    IFtueMask::Callback copy = callback;
-    copy();
-}
-
 uint8_t Channel(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -152,12 +145,26 @@ void FTUEMask::SetDiamondMask(engine::RectTransform* target, engine::RectTransfo
     Refresh();
 }
 
+// A callback may set the callbacks from inside itself (the owner re-arms or clears the
+// mask): it runs from a local, and goes back to its slot only when nothing was set
+// meanwhile. Moving it there and back allocates nothing.
+void FTUEMask::Run(Callback& slot) {
+    if (!slot) return;
+    Callback running = std::move(slot);
+    slot = nullptr;
+    uint64_t settings = callbackSettings_;
+    running();
+    if (settings == callbackSettings_ && !slot) slot = std::move(running);
+}
+
 void FTUEMask::SetCallback(Callback outside, Callback inside) {
+    ++callbackSettings_;
     outsideCallback = std::move(outside);
     insideCallback = std::move(inside);
 }
 
 void FTUEMask::SetPointerDownCallback(Callback outside, Callback inside) {
+    ++callbackSettings_;
     outsidePointerDownCallback = std::move(outside);
     insidePointerDownCallback = std::move(inside);
 }

@@ -73,8 +73,14 @@ public:
 
     void SetCallback(Callback outside = nullptr, Callback inside = nullptr) override;
     void SetPointerDownCallback(Callback outside = nullptr, Callback inside = nullptr) override;
-    void SetInsideCallback(Callback inside) { insideCallback = std::move(inside); }
-    void SetInsidePointerDownCallback(Callback inside) { insidePointerDownCallback = std::move(inside); }
+    void SetInsideCallback(Callback inside) {
+        ++callbackSettings_;
+        insideCallback = std::move(inside);
+    }
+    void SetInsidePointerDownCallback(Callback inside) {
+        ++callbackSettings_;
+        insidePointerDownCallback = std::move(inside);
+    }
     // Hides or shows the dimming only: areas and callbacks stay.
     void SetMaskVisible(bool visible) override;
     // Hides the dimming and disables the component (no drawing, no input).
@@ -120,6 +126,7 @@ private:
     // mask's own object ends the walk.
     void PassOn(MaskPointerEventKind kind, const MaskPointerEvent& e);
     void StartClick();
+    void Run(Callback& slot);
     void LongPress4Click() { m_OnLongPress.Invoke(); }
 
     static inline std::vector<MaskRaycastHit> results;  // shared by every mask
@@ -133,6 +140,7 @@ private:
     std::vector<MaskMeshBounds> meshScratch_;
     std::vector<MaskGeometry::Corners> projectedScratch_;
     bool meshDirty_ = false;
+    uint64_t callbackSettings_ = 0;  // counts every setting of a callback
 };
 
 }  // namespace BX::FTUE

@@ -318,10 +318,20 @@ TEST_F(FTUEMaskTest, CallbacksReArmedFromInside) {
     });
     mask->OnPointerClick({{15, 15}});
     mask->OnPointerClick({{15, 15}});
-    mask->SetCallback();
+    // Cleared from inside itself: it stays cleared.
+    mask->SetCallback(nullptr, [this] {
+        calls.push_back("clearing");
+        mask->SetCallback();
+    });
+    mask->OnPointerClick({{15, 15}});
     mask->OnPointerClick({{15, 15}});
     mask->OnPointerClick({{0, 0}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"})) << "missing callbacks are skipped";
+    // Left alone: it answers again.
+    mask->SetPointerDownCallback(nullptr, [this] { calls.push_back("down"); });
+    mask->OnPointerDown({{15, 15}});
+    mask->OnPointerDown({{15, 15}});
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "clearing", "down", "down"}))
+        << "missing callbacks are skipped";
 }
 
 // Long press on the driven clock.
