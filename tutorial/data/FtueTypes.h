@@ -46,17 +46,9 @@ struct ActionTrigger {
 
 // A named completion condition; the engine puts into Callback the operation that
 // finishes the action. The helper may keep the trigger object after the action ended,
-// so it is shared.
-struct CallbackTrigger {
-    std::string Name;
-    std::string Param;
-    std::function<void()> Callback;  // never serialised
-
-    template <class S, class V>
-    static void Fields(S& s, V& v) {
-        v("Name", s.Name);
-        v("Param", s.Param);
-    }
+// so it is shared. JSON carries the name and parameter only.
+struct CallbackTrigger : ActionTrigger {
+    std::function<void()> Callback;
 };
 
 // One row of a section's action table. Actions are shared: a section's ActionList holds

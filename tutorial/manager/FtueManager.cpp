@@ -68,13 +68,17 @@ void FtueManager::OnDestroy() {
     mInstance = nullptr;
 }
 
-void FtueManager::InitData(bool checkRecord, int32_t SectionTag) {
+void FtueManager::ClearSets() {
     NonSeqFtueList.clear();
     SequencedFtueList.clear();
     CompletedNonSeqList.clear();
     CompletedSeqList.clear();
     TotalSectionTags.Clear();
     NonRecordedSectionTags.Clear();
+}
+
+void FtueManager::InitData(bool checkRecord, int32_t SectionTag) {
+    ClearSets();
     if (checkRecord) {
         CurrentSection = nullptr;
         CurrentSectionName.clear();
@@ -243,12 +247,7 @@ void FtueManager::SaveSectionTag(FtueSection& section) {
 }
 
 void FtueManager::ClearData() {
-    NonSeqFtueList.clear();
-    SequencedFtueList.clear();
-    CompletedNonSeqList.clear();
-    CompletedSeqList.clear();
-    TotalSectionTags.Clear();
-    NonRecordedSectionTags.Clear();
+    ClearSets();
     CurrentSection = nullptr;
     CurrentSectionName.clear();
     for (const auto& s : FtueDataLoader::FtueSectionList()) s->Reset();

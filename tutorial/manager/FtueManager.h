@@ -110,6 +110,8 @@ protected:
 private:
     size_t CompletedCount() const { return CompletedNonSeqList.size() + CompletedSeqList.size(); }
     void CheckAllComplete();
+    // Empties both pending sets, both completed lists and both tag tables.
+    void ClearSets();
     void Begin(const SectionPtr& section, bool isJumpAction);
 
     std::vector<DestroyHandler> onDestroyHandler;

@@ -68,7 +68,7 @@ TEST(FtueJson, RecordsAreReadByFieldName) {
     EXPECT_TRUE(multi.IntroParam[0].IsLeft);
 
     EXPECT_EQ(Json::ToJson(HintTargetParam{1, 2, 3, 4}), R"({"PosX":1,"PosY":2,"Width":3,"Height":4})");
-    EXPECT_EQ(Json::ToJson(CallbackTrigger{"WaitForTime", "1.5", [] {}}), R"({"Name":"WaitForTime","Param":"1.5"})");
+    EXPECT_EQ(Json::ToJson(CallbackTrigger{{"WaitForTime", "1.5"}, [] {}}), R"({"Name":"WaitForTime","Param":"1.5"})");
 }
 
 TEST(FtueJson, TextThatIsNotAnObjectIsRefusedAndLeavesTheRecord) {
