@@ -10,6 +10,7 @@
 
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
+#include "map/WalkableAreaBindings.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
@@ -83,6 +84,7 @@ bool ClientHost::Boot() {
     engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>());
     engine::Resources::Register("BXResourceData", std::make_shared<BX::Performance::BXResourceData>());
     varnelo::RegisterBootComponentTypes();
+    BX::Map::InstallWalkableAreaBindings();
     // The layer idle pooled objects move to.
     engine::LayerMask::SetLayerName(8, "Hide");
     engine::UseSceneFolder(*engine_, (std::filesystem::path(o_.content) / "Scenes").string());

@@ -32,6 +32,9 @@ function(bx_test name folder)
     BX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Suites named *TsanTest must also run under ThreadSanitizer: they get the label tsan,
   # which `make test-tsan` selects (ctest -L tsan).
-  gtest_discover_tests(${name} TEST_FILTER "-*TsanTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-  gtest_discover_tests(${name} TEST_FILTER "*TsanTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS tsan)
+  # NO_PRETTY_VALUES: a parameterised test is named by its name generator alone; the
+  # printed parameter (raw bytes for a record) stays out of the ctest name.
+  gtest_discover_tests(${name} TEST_FILTER "-*TsanTest.*" NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} TEST_FILTER "*TsanTest.*" NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS tsan)
 endfunction()

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace BX::Map {
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need.
-# Quick when everything is already there: apt-get runs only for what is missing.
+# Installs every Debian package the build, the tests and the tools need (the openssl
+# tool makes the certificates of the TLS tests). Quick when everything is already there:
+# apt-get runs only for what is missing. Needs root or sudo.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +10,7 @@ PACKAGES=(
   lua-socket lua-socket-dev lua-zlib lua-zlib-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev curl python3
+  openssl
 )
 
 missing=()

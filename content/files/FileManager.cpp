@@ -76,15 +76,26 @@ void FileManager::InitWithRoots(std::string streamingRoot, std::string cacheRoot
     abStreamingPath = streamingPath + "/Bundles";
     cachePath = std::move(cacheRoot);
     persistentPath = std::move(persistentRoot);
+    CreateDirectory(cachePath);
+    // Without a persistent root the folders under it would be made at the file-system
+    // root ("/Log", "/Downloads"): they stay unset, and every path built on them is empty.
+    if (persistentPath.empty()) {
+        Debug::LogError("[FileManager] No persistent data folder: the bundle, log and download folders stay unset.");
+        abPersistentPath.clear();
+        logPath.clear();
+        downloadPath.clear();
+        return;
+    }
     abPersistentPath = persistentPath + "/Bundles";
     logPath = persistentPath + "/Log";
     downloadPath = persistentPath + "/Downloads";
-    CreateDirectory(cachePath);
     CreateDirectory(logPath);
     CreateDirectory(downloadPath);
 }
 
 std::string FileManager::Join(const std::string& folder, std::string_view name) {
+    // An unset folder names no file (not one at the file-system root).
+    if (folder.empty()) return {};
     std::string out;
     out.reserve(folder.size() + 1 + name.size());
     out.append(folder).append("/").append(name);
@@ -172,24 +183,40 @@ bool FileManager::WriteFileByte(const std::string& filePath, const Bytes* data) 
     return WriteRange(filePath, data->data(), data->size());
 }
 
-// Afterwards the file holds exactly the bytes; on failure it is deleted so that no
-// partial file stays behind.
+// Afterwards the file holds exactly the bytes. They go to a new file beside it that
+// replaces the old one only once it is complete and on disk, so a failed write (a full
+// disk, an error, the process ending) leaves the old file as it was and no partial file.
 bool FileManager::WriteRange(const std::string& filePath, const uint8_t* data, size_t length) {
+    static uint64_t serial = 0;
     std::string failure;
-    int fd = ::open(filePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct stat old;
+    const bool replacing = ::stat(filePath.c_str(), &old) == 0;
+    // A file the process may not write stays refused, as an in-place write refuses it.
+    if (replacing && ::access(filePath.c_str(), W_OK) != 0) {
+        Report(FileOperation::WriteFile, filePath, ErrnoMessage("open", errno));
+        return false;
+    }
+    const fs::path target(filePath);
+    const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".writing-" +
+                                                      std::to_string(::getpid()) + "-" + std::to_string(++serial)))
+                                 .string();
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         failure = ErrnoMessage("open", errno);
     } else {
         int err = 0;
         if (!WriteAll(fd, data, length, err)) {
             failure = ErrnoMessage("write", err);
-        } else if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
-            failure = ErrnoMessage("truncate", errno);
+        } else if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
+            failure = ErrnoMessage("chmod", errno);
+        } else if (::fsync(fd) != 0) {
+            failure = ErrnoMessage("sync", errno);
         }
         if (::close(fd) != 0 && failure.empty()) failure = ErrnoMessage("close", errno);
+        if (failure.empty() && ::rename(temp.c_str(), filePath.c_str()) != 0) failure = ErrnoMessage("rename", errno);
+        if (!failure.empty()) ::unlink(temp.c_str());
     }
     if (failure.empty()) return true;
-    DeleteFile(filePath);
     Report(FileOperation::WriteFile, filePath, failure);
     return false;
 }

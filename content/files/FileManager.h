@@ -37,7 +37,9 @@ public:
     FileManager() = default;
 
     // Names the folders from the device roots and makes the cache, log and download
-    // folders (a failure is reported and set-up goes on).
+    // folders (a failure is reported and set-up goes on). An empty persistent root is
+    // refused with a log: the folders under it stay unset (empty), so nothing is made
+    // or written at the file-system root. A path built on an unset folder is empty.
     void Init() override;
     // Same, from explicit roots (the engine's streaming, temporary-cache and persistent paths).
     void InitWithRoots(std::string streamingRoot, std::string cacheRoot, std::string persistentRoot);
@@ -54,9 +56,11 @@ public:
     bool WriteFile(const std::string& filePath, const Bytes* data);
     bool WriteFile(const std::string& filePath, const Bytes& data) { return WriteFile(filePath, &data); }
     // Replaces the file by data[offset, offset + length), making missing parent folders.
-    // A range outside the data is reported and leaves any existing file untouched.
+    // A range outside the data is reported and leaves any existing file untouched. The
+    // bytes go to a new file that replaces the old one once complete: a failed write
+    // leaves the old file as it was (and no partial file).
     bool WriteFile(const std::string& filePath, const Bytes* data, int offset, int length);
-    // Create or replace with exactly the data; the parent folder must exist.
+    // Create or replace with exactly the data, as safely; the parent folder must exist.
     bool WriteFileByte(const std::string& filePath, const Bytes* data);
 
     bool DeleteFile(const std::string& filePath);

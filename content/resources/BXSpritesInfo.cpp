@@ -24,7 +24,30 @@ Table& TheTable() {
 
 std::string Lower(std::string_view s) { return Text::AsciiLower(s); }
 
+// The kept material, made again when it is missing or was destroyed.
+const std::shared_ptr<engine::Material>& DefaultMaterial(std::shared_ptr<engine::Material>& kept, const char* name,
+                                                         bool maskInUV2) {
+    if (kept && engine::IsLive(kept.get())) return kept;
+    kept = std::make_shared<engine::Material>(engine::Shader::Find(BXSpritesInfo::DEFAULT_SHADER_NAME), name);
+    kept->hideFlags = engine::HideFlags::DontSaveInEditor | engine::HideFlags::DontSaveInBuild;
+    if (maskInUV2)
+        kept->EnableKeyword("MASKINUV2");
+    else
+        kept->DisableKeyword("MASKINUV2");
+    return kept;
+}
+
 }  // namespace
+
+const std::shared_ptr<engine::Material>& BXSpritesInfo::defaultMaterial() {
+    static std::shared_ptr<engine::Material> s_DefaultMaterial;
+    return DefaultMaterial(s_DefaultMaterial, "Default BXSpritesInfo Material", false);
+}
+
+const std::shared_ptr<engine::Material>& BXSpritesInfo::defaultMaterialUV2() {
+    static std::shared_ptr<engine::Material> s_DefaultMaterialUV2;
+    return DefaultMaterial(s_DefaultMaterialUV2, "Default BXSpritesInfo Material(UV2)", true);
+}
 
 std::shared_ptr<BXSpritesInfo> BXSpritesInfo::FromJson(std::string name, const std::string& json) {
     auto doc = nlohmann::json::parse(json, nullptr, false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Material.h"
 
 namespace BX {
 
@@ -42,6 +43,13 @@ public:
     void GetSpriteInfo(std::string_view sprite, std::array<float, 4>& trim, bool& polygon) const;
     bool Contains(int32_t hash) const;
     const MaskInfo& Mask() const { return maskInfo; }
+
+    // The two shared materials of sheet images, on the shader DEFAULT_SHADER_NAME, kept
+    // out of scenes and builds (hide flags 20): "Default BXSpritesInfo Material" with the
+    // keyword "MASKINUV2" off, and "Default BXSpritesInfo Material(UV2)" with it on. Made
+    // on first use and again when the kept one was destroyed.
+    static const std::shared_ptr<engine::Material>& defaultMaterial();
+    static const std::shared_ptr<engine::Material>& defaultMaterialUV2();
 
     explicit BXSpritesInfo(std::string name) : engine::Asset(std::move(name)) {}
 };

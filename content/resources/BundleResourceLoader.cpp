@@ -1,6 +1,7 @@
 #include "content/resources/BundleResourceLoader.h"
 
 #include "content/bundles/BundleManager.h"
+#include "content/bundles/BundleShaderHelper.h"
 #include "foundation/framedriver/CoroutineManager.h"
 #include "foundation/text/AsciiCase.h"
 #include "platform/engine/Engine.h"
@@ -56,10 +57,24 @@ std::shared_ptr<engine::AssetBundle> BundleFor(std::string_view key) {
     return bm->GetAssetBundle(*name);
 }
 
+// The first asset of the type, with the shader fix-up every loaded object gets.
 std::shared_ptr<engine::Asset> FirstOf(const std::vector<std::shared_ptr<engine::Asset>>& all, AssetTypeTest type) {
-    for (const auto& a : all)
-        if (a && type(a.get())) return a;
+    for (const auto& a : all) {
+        if (!a || !type(a.get())) continue;
+        Bundle::BundleShaderHelper::FixObject(a);
+        return a;
+    }
     return nullptr;
+}
+
+// Every asset of the type, fixed up.
+std::shared_ptr<std::vector<std::shared_ptr<engine::Asset>>> AllOf(const std::vector<std::shared_ptr<engine::Asset>>& all,
+                                                                   AssetTypeTest type) {
+    auto out = std::make_shared<std::vector<std::shared_ptr<engine::Asset>>>();
+    for (const auto& a : all)
+        if (a && type(a.get())) out->push_back(a);
+    Bundle::BundleShaderHelper::FixObjects(*out);
+    return out;
 }
 
 }  // namespace
@@ -78,10 +93,7 @@ std::shared_ptr<std::vector<std::shared_ptr<engine::Asset>>> BundleResourceLoade
                                                                                              AssetTypeTest type) {
     auto bundle = BundleFor(path);
     if (!bundle) return nullptr;
-    auto out = std::make_shared<std::vector<std::shared_ptr<engine::Asset>>>();
-    for (auto& a : bundle->LoadAssetWithSubAssets(path))
-        if (a && type(a.get())) out->push_back(a);
-    return out;
+    return AllOf(bundle->LoadAssetWithSubAssets(path), type);
 }
 
 bool BundleResourceLoader::Exists(std::string_view path) const { return BundleManager::Instance()->Exists(path); }
@@ -166,11 +178,7 @@ engine::Routine BundleResourceLoader::LoadAllRoutine(std::shared_ptr<Yield::Wait
             auto op = std::make_shared<engine::AsyncOperation>();
             engine::Engine::Current().CompleteAfterFrames(op, 1);
             co_yield op;
-            if (!bw->Bundle->unloaded()) {
-                w->Resources = std::make_shared<std::vector<std::shared_ptr<engine::Asset>>>();
-                for (auto& a : bw->Bundle->LoadAssetWithSubAssets(w->Path))
-                    if (a && type(a.get())) w->Resources->push_back(a);
-            }
+            if (!bw->Bundle->unloaded()) w->Resources = AllOf(bw->Bundle->LoadAssetWithSubAssets(w->Path), type);
         }
     }
     w->Ready = true;

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "content/scripthttp/AbstractNetworkManager.h"
-#include "foundation/script/ScriptFunction.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace BX {
 

@@ -129,4 +129,15 @@ private:
     detail::DriverList<IBXFixedUpdate> fixedUpdateList;
 };
 
+// For components the driver steps while they are enabled: register from OnEnable and
+// unregister from OnDisable. The driver may be gone first when the application quits.
+template <class T>
+void RegisterWhileEnabled(T* entity) {
+    if (auto* driver = BXFrameDriver::Instance()) driver->Register(entity);
+}
+template <class T>
+void UnregisterOnDisable(T* entity) {
+    if (auto* driver = BXFrameDriver::Existing()) driver->Unregister(entity);
+}
+
 }  // namespace BX::FrameDriver

@@ -1,6 +1,7 @@
 #include "foundation/performance/PerformanceManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/debug/Debug.h"
 #include "foundation/device/DeviceDetector.h"
@@ -187,7 +188,15 @@ void PerformanceManager::EnterPowerSaveMode() {
     engine::ApplicationSettings* app = nullptr;
     if (engine::Engine* eng = engine::Engine::TryCurrent()) app = &eng->application();
     if (app) m_PreviousFrameRate = app->targetFrameRate;
-    m_PreviousScreenBrightness = platform_->GetSystemBrightness();
+    // An unreadable brightness is not remembered as 0, which would leave the screen dark
+    // when the state ends: the last brightness known (full before any) is restored then.
+    if (std::optional<float> brightness = platform_->GetSystemBrightness()) {
+        m_PreviousScreenBrightness = *brightness;
+    } else {
+        Debug::LogErrorFormat(
+            "[PerformanceManager] The system brightness cannot be read; {0} is restored when power saving ends.",
+            m_PreviousScreenBrightness);
+    }
     if (app) app->targetFrameRate = m_PowerSaveData->FrameRate();
     platform_->SetScreenBrightness(m_PowerSaveData->ScreenBrightness());
     m_IsInPowerSaveMode = true;

@@ -7,7 +7,10 @@
 // signal. Main thread only.
 //
 // Leaving the power-save state also happens when the application is paused or quits, so
-// the system brightness is never left dimmed behind the game.
+// the system brightness is never left dimmed behind the game. A touch is the engine's
+// primary pointer button held down (on a touch screen: the first touch on the screen).
+// A brightness that cannot be read when the state begins is not taken as 0: the last
+// one read (full brightness before any) is restored when it ends.
 //
 // Frame statistics for the scripts: every frame update counts the frame's rate and the
 // frames that stall the game (jank: more than twice the mean of the three frames before

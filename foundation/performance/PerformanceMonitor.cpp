@@ -73,7 +73,12 @@ engine::Routine PerformanceMonitor::Upload() {
     if (url.empty()) co_return;
     std::unique_ptr<engine::WebRequest> req = engine::WebRequest::Post(
         url, UrlEncoding::SerializeSimpleForm(ReportFields()), std::string(UrlEncoding::kFormContentType));
-    co_yield req->SendWebRequest();
+    // The transfer's own limit backs up the frame check below on wall time.
+    req->SetTimeout(static_cast<int>(kUploadTimeout) + 1);
+    req->SendWebRequest();
+    const float deadline = engine::Time::unscaledTime() + kUploadTimeout;
+    while (!req->isDone() && engine::Time::unscaledTime() < deadline) co_yield nullptr;
+    if (!req->isDone()) req->Abort();
     // The answer and any failure are ignored.
     req->Dispose();
     ++reportsSent_;

@@ -9,7 +9,9 @@
 //   mono (garbage-collected heap bytes), channel
 // as application/x-www-form-urlencoded, through the engine's web request. Answers and
 // failures are ignored; there is no retry. An address set after the start is never used.
-// Main thread only.
+// An upload that has not ended after kUploadTimeout seconds of unscaled time is aborted
+// and counts as ended, so a server that never answers cannot stop the reports (or hold
+// a connection) for the rest of the run. Main thread only.
 //
 // The post goes through the engine's web request (platform layer) with the URL-form
 // encoder the HTTP layer shares (foundation/text/UrlEncoding), so this foundation piece
@@ -29,6 +31,7 @@ public:
     // The product name a start gives an empty code name (the engine stand-in has none).
     static constexpr const char* kProductName = "bxclient";
     static constexpr float kReportInterval = 60.0f;
+    static constexpr float kUploadTimeout = 30.0f;
 
     void SetCodeName(std::string v) { codeName = std::move(v); }
     void SetVersion(std::string v) { version = std::move(v); }

@@ -155,12 +155,14 @@ void PlatformUtil::SetScreenBrightness(float value) {
     }
 }
 
-float PlatformUtil::GetSystemBrightness() {
+float PlatformUtil::GetSystemBrightness() { return TryGetSystemBrightness().value_or(0.0f); }
+
+std::optional<float> PlatformUtil::TryGetSystemBrightness() {
     try {
         Value resolver = CurrentActivity().Call("getContentResolver");
         return static_cast<float>(AsInt(JavaClass(kSettingsSystem).CallStatic("getInt", {resolver, kBrightness}))) / 255.0f;
     } catch (...) {
-        return 0.0f;
+        return std::nullopt;
     }
 }
 

@@ -58,6 +58,8 @@ public:
     static void SetScreenBrightness(float value);
     // The system brightness / 255, or 0 when it cannot be read.
     static float GetSystemBrightness();
+    // The same, with nothing when it cannot be read (0 is also a brightness).
+    static std::optional<float> TryGetSystemBrightness();
 
     // ---- battery ----
     // level x 100 / scale; 50 when the broadcast lacks level or scale; -1 without an

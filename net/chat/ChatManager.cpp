@@ -219,6 +219,11 @@ void ChatManager::OnUpdate() {
         m_ConnectedStatus.store(EConnectStatus::Disconnected);
         return;
     }
+    if (const uint64_t dropped = mDroppedMessages.load(); dropped != mDroppedLogged) {
+        Debug::LogWarningFormat("[ChatManager] {0} received messages dropped: at most {1} wait for the ticks ({2} in all)",
+                                dropped - mDroppedLogged, s_MessageStackCapacity, dropped);
+        mDroppedLogged = dropped;
+    }
     std::optional<std::string> text;
     {
         std::lock_guard<std::mutex> lock(s_LockObject);
@@ -372,6 +377,10 @@ void ChatManager::ReceiveMessageThread(ReceiveThread& self) {
             std::string text = SanitizeUtf8(reader.Body());
             if (!text.empty()) {
                 std::lock_guard<std::mutex> lock(s_LockObject);
+                if (m_MessageStack.size() >= s_MessageStackCapacity) {
+                    m_MessageStack.pop_front();
+                    mDroppedMessages.fetch_add(1);
+                }
                 m_MessageStack.push_back(std::move(text));
             }
         }

@@ -33,7 +33,11 @@
 //  - Logout empties the message stack, so texts of one login are not handed out after
 //    the next;
 //  - a connection attempt started at real time 0 still times out (the time-out tests a
-//    start time of 0 or above, -1 meaning none).
+//    start time of 0 or above, -1 meaning none);
+//  - the message stack holds at most s_MessageStackCapacity texts: a text received while
+//    it is full drops the oldest one, counted (DroppedMessageCount) and logged at the next
+//    tick, so a flood from the server (or a client not ticked) cannot grow memory without
+//    end. The newest texts, the ones handed out first, are kept.
 //
 // Delivery order is the protocol's: newest first, one text per frame. Nothing in the
 // client relies on arrival order (the server's answers are strict request-response:
@@ -41,6 +45,7 @@
 // and group messages carry their "time" for ordering by the scripts.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,12 +54,12 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "foundation/singleton/Singleton.h"
 #include "foundation/text/NullableText.h"
 #include "net/chat/ChatProtocol.h"
 #include "net/chat/ChatRecords.h"
 #include "platform/net/SocketAddress.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace engine::net {
 class StreamSocket;
@@ -73,6 +78,8 @@ public:
     static constexpr float s_HeartbeatInterval = 10.0f;   // s
     static constexpr float s_ConnectServerTimeout = 5.0f; // s
     static constexpr float s_ResumeHeartbeatDelay = 0.5f; // s
+    // Received texts kept for the ticks; one more drops the oldest.
+    static constexpr size_t s_MessageStackCapacity = 256;
     // The longest text a send accepts: the send buffer less the length field.
     static constexpr int s_MaxSendTextLength = s_MessageMaxBodyLength - s_MessageHeaderLength;
 
@@ -125,6 +132,8 @@ public:
     bool ShouldConnectServer() const { return m_ShouldConnectServer; }
     float NextHeartbeatTime() const { return m_NextHeartbeatTime; }
     size_t PendingMessageCount() const;
+    // Received texts dropped because the message stack was full, since creation.
+    uint64_t DroppedMessageCount() const { return mDroppedMessages.load(); }
     bool HasReceiveThread() const { return m_ReceiveMessageThread != nullptr; }
     // Connection attempts started since creation.
     uint64_t ConnectAttempts() const { return mConnectAttempts; }
@@ -164,12 +173,14 @@ private:
     float m_NextHeartbeatTime = -1;
     float m_LastConnectServerTime = -1;
     std::unique_ptr<ReceiveThread> m_ReceiveMessageThread;
-    std::vector<std::string> m_MessageStack;  // guarded by s_LockObject; the back is the newest
+    std::deque<std::string> m_MessageStack;  // guarded by s_LockObject; the back is the newest
     std::function<void()> m_ConnectedCallBack;
 
     bool mConnectFailed = false;           // the current attempt failed: wait for its time-out
     std::atomic<bool> mLinkDown{false};    // set by the receive thread; the next tick reconnects
     uint64_t mConnectAttempts = 0;
+    std::atomic<uint64_t> mDroppedMessages{0};  // counted by the receive thread
+    uint64_t mDroppedLogged = 0;                // what the main thread has logged of them
 
     static std::mutex s_LockObject;
 };

@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "net/stream/MillisecondClock.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace BX::Network {
 

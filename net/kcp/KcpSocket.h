@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "net/codec/MessageCounter.h"
 #include "net/stream/MessageList.h"
 #include "net/stream/MessageQueue.h"
@@ -40,6 +39,7 @@
 #include "net/stream/ModuleState.h"
 #include "net/stream/UnpackTool.h"
 #include "platform/net/SocketAddress.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace engine::net {
 class UdpSocket;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/script/ScriptFunction.h"
 #include "foundation/singleton/SingletonManager.h"
 #include "platform/android/JavaClass.h"
+#include "platform/script/ScriptFunction.h"
 
 class OpenADManager : public BX::SingletonManager<OpenADManager> {
 public:

@@ -106,8 +106,8 @@ void QDSDKManager::InitShare(BX::Text::NullableText subChannel) {
     engine::Engine& eng = engine::Engine::Current();
     engine::SceneObject* conf = eng.Find(path);
     if (!conf) throw std::runtime_error("[QDSDKManager] no share configuration object " + path);
-    auto* share = conf->GetComponent<sdk::share::ShareSDK>();
-    auto* privacy = conf->GetComponent<sdk::share::ShareSDKPrivacy>();
+    auto* share = conf->GetComponent<sdk::share::ShareMenu>();
+    auto* privacy = conf->GetComponent<sdk::share::SharePrivacyConsent>();
     if (!share || !privacy) throw std::runtime_error("[QDSDKManager] " + path + " lacks the sharing SDK's components");
     if (eng.application().isPlaying) conf->MarkDontDestroyOnLoad();
     shareComponent = share;
@@ -122,7 +122,7 @@ void QDSDKManager::InitShare(BX::Text::NullableText subChannel) {
 
 void QDSDKManager::ShowPlatformList(const std::string& text, const std::string& title, const std::string& imagePath,
                                     const std::string& comment, int32_t x, int32_t y) {
-    sdk::share::ShareSDK* share = shareComponent.Get();
+    sdk::share::ShareMenu* share = shareComponent.Get();
     if (!share) return;
     sdk::share::ShareContent content;
     content.SetText(text);

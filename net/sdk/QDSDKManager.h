@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "foundation/singleton/SingletonManager.h"
 #include "foundation/text/NullableText.h"
 #include "platform/android/JavaClass.h"
-#include "platform/sdk/ShareSDK.h"
+#include "platform/script/ScriptFunction.h"
+#include "platform/sdk/SocialShare.h"
 
 class QDSDKManager : public BX::SingletonManager<QDSDKManager> {
 public:
     static constexpr char s_FieldSplit = ',';
 
-    engine::Handle<sdk::share::ShareSDK> shareComponent;            // null before InitShare
-    engine::Handle<sdk::share::ShareSDKPrivacy> privacyComponent;
+    engine::Handle<sdk::share::ShareMenu> shareComponent;            // null before InitShare
+    engine::Handle<sdk::share::SharePrivacyConsent> privacyComponent;
     // The menu's five targets, in this order.
     std::vector<sdk::share::PlatformType> sharePlatformTypeArray = DefaultSharePlatforms();
 

@@ -28,7 +28,9 @@ public:
     std::vector<Item>& Items() { return items_; }
 
 private:
-    std::vector<Item> items_;  // reused: its capacity stays, so steady delivery allocates nothing
+    // Trades storage with the unpacker's pending queue at each PopMessages; both keep
+    // their capacity, so steady delivery allocates nothing.
+    std::vector<Item> items_;
 };
 
 }  // namespace BX::Network::skynet

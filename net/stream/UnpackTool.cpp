@@ -11,6 +11,35 @@ namespace BX::Network::skynet {
 
 using Pool::ByteBufferPool;
 
+namespace {
+
+// memcpy for bodies of any size, with the small ones (the common game message) copied
+// inline as two overlapping fixed-size moves: for them a library call costs more than
+// the copy. Every move stays inside [0, n) of both ranges.
+template <size_t kMove>
+inline void CopyOverlapping(uint8_t* to, const uint8_t* from, size_t n) {
+    std::memcpy(to, from, kMove);
+    std::memcpy(to + n - kMove, from + n - kMove, kMove);
+}
+
+inline void CopyBody(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n > 64) {
+        std::memcpy(to, from, n);
+    } else if (n > 32) {
+        CopyOverlapping<32>(to, from, n);
+    } else if (n > 16) {
+        CopyOverlapping<16>(to, from, n);
+    } else if (n >= 8) {
+        CopyOverlapping<8>(to, from, n);
+    } else if (n >= 4) {
+        CopyOverlapping<4>(to, from, n);
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
+}  // namespace
+
 UnpackTool::UnpackTool(int queueSize) : mQueueSize(std::max(queueSize, 1)) {}
 
 UnpackTool::~UnpackTool() {
@@ -30,12 +59,45 @@ void UnpackTool::UnpackMessage(std::span<const uint8_t> buffer, int len) {
     mPoolHold = &poolHold;
     int from = 0;
     while (from < end) {
+        if (mHeadNeed == HEAD_SIZE) from = unpackFrames(buffer.data(), from, end);
+        if (from == end) break;
         from = mHeadNeed > 0 ? unpackHead(buffer, from, end - from) : unpackBody(buffer, from, end - from);
     }
     mPoolHold = nullptr;
 }
 
-void UnpackTool::HoldPool() {
+// Every frame that lies whole inside the read, head and body, in one loop without the
+// partial-read bookkeeping: a read of small messages is mostly nothing else. Returns
+// where the first frame that runs past the read begins.
+inline int UnpackTool::unpackFrames(const uint8_t* data, int from, int end) {
+    while (end - from >= HEAD_SIZE) {
+        const int length = DecodeHead(data + from);
+        if (end - from - HEAD_SIZE < length) break;
+        HoldPool();
+        auto body = ByteBufferPool::Get();
+        body->EnsureDataLength(length);  // 0..65535, always accepted
+        CopyBody(body->Data().data(), data + from + HEAD_SIZE, static_cast<size_t>(length));
+        Append(std::move(body));
+        from += HEAD_SIZE + length;
+    }
+    return from;
+}
+
+inline int UnpackTool::DecodeHead(const uint8_t* head) const {
+    const std::span<const uint8_t, HEAD_SIZE> bytes(head, HEAD_SIZE);
+    return mIsBigEdian ? BigEndian::decode16u(bytes, 0) : LittleEndian::decode16u(bytes, 0);
+}
+
+inline void UnpackTool::Append(std::unique_ptr<Buffer::ByteBuffer> body) {
+    mMessageList.PushBack(std::move(body));
+    if (mMessageList.Size() > static_cast<size_t>(mQueueSize)) {
+        HoldPool();
+        ByteBufferPool::Release(mMessageList.PopFront());
+        ++mDropped;
+    }
+}
+
+inline void UnpackTool::HoldPool() {
     if (!mPoolHold->owns_lock()) mPoolHold->lock();
 }
 
@@ -54,7 +116,7 @@ int UnpackTool::unpackHead(std::span<const uint8_t> buffer, int from, int remain
 
 void UnpackTool::gainHead(std::span<const uint8_t> head) {
     mHeadNeed = 0;
-    const int length = mIsBigEdian ? BigEndian::decode16u(head, 0) : LittleEndian::decode16u(head, 0);
+    const int length = DecodeHead(head.data());
     mBodyNeed = length;
     HoldPool();
     if (mBody) ByteBufferPool::Release(std::move(mBody));  // cannot happen between messages; never leak one
@@ -74,12 +136,7 @@ int UnpackTool::unpackBody(std::span<const uint8_t> buffer, int from, int remain
 }
 
 void UnpackTool::gainBody() {
-    mMessageList.PushBack(std::move(mBody));
-    if (mMessageList.Size() > static_cast<size_t>(mQueueSize)) {
-        HoldPool();
-        ByteBufferPool::Release(mMessageList.PopFront());
-        ++mDropped;
-    }
+    Append(std::move(mBody));
     mHeadNeed = HEAD_SIZE;
 }
 
@@ -92,8 +149,7 @@ void UnpackTool::dropBody() {
 void UnpackTool::PopMessages(MessageList& list) {
     CleanupMessages(list);
     std::lock_guard<std::mutex> lock(listLock_);
-    auto& items = list.Items();
-    while (!mMessageList.Empty()) items.push_back(mMessageList.PopFront());
+    mMessageList.TakeAll(list.Items());
 }
 
 void UnpackTool::CleanupMessages(MessageList& list) {

@@ -13,7 +13,9 @@
 // when calling in; then listLock_; then ByteBufferPool::poolLock, innermost. The pool
 // lock is never held when listLock_ is taken. UnpackMessage keeps one hold of the pool
 // lock from the first buffer it needs to the end of the read (a few microseconds for a
-// 4096-byte read), so a read of many small messages locks the pool once.
+// 4096-byte read), so a read of many small messages locks the pool once. Frames that lie
+// whole inside one read are cut in one tight loop; only a frame split across reads goes
+// through the head and body bookkeeping.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,8 +42,8 @@ public:
     void UnpackMessage(std::span<const uint8_t> buffer, int len);
 
     // Refills list with every pending message, oldest first, and empties the pending
-    // list. Buffers still in list are given back to the pool first: they would be lost
-    // otherwise.
+    // list (normally one swap of storage, whatever the count). Buffers still in list
+    // are given back to the pool first: they would be lost otherwise.
     void PopMessages(MessageList& list);
 
     // Returns every buffer of list to the pool under one hold of the pool lock, then
@@ -66,10 +68,14 @@ public:
     int BodyNeed() const;
 
 private:
+    int unpackFrames(const uint8_t* data, int from, int end);
     int unpackHead(std::span<const uint8_t> buffer, int from, int remain);
     int unpackBody(std::span<const uint8_t> buffer, int from, int remain);
     void gainHead(std::span<const uint8_t> head);
     void gainBody();
+    int DecodeHead(const uint8_t* head) const;
+    // Puts a complete message on the pending list, dropping the oldest beyond the cap.
+    void Append(std::unique_ptr<Buffer::ByteBuffer> body);
     void dropBody();
     void HoldPool();
 

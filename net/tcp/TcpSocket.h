@@ -27,12 +27,12 @@
 #include <string_view>
 #include <thread>
 
-#include "foundation/script/ScriptFunction.h"
 #include "net/codec/MessageCounter.h"
 #include "net/stream/MessageList.h"
 #include "net/stream/MillisecondClock.h"
 #include "net/stream/ModuleState.h"
 #include "net/stream/UnpackTool.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace engine::net {
 class StreamSocket;

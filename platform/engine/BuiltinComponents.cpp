@@ -1,9 +1,13 @@
 // Object-tree factories of the engine's own components: "Camera", "Text", "Slider",
-// "Button", "InputField" and "RectTransform", registered with the registry's first use.
+// "Button", "InputField", "RectTransform", "CanvasGroup", "CanvasRenderer", "Light" and
+// "ParticleSystem", registered with the registry's first use.
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Light.h"
 #include "platform/engine/ObjectTree.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/UI.h"
 
@@ -15,6 +19,18 @@ void ReadVector2(const nlohmann::json& d, const char* key, Vector2& v) {
     auto it = d.find(key);
     if (it == d.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return;
     v = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+
+// [r, g, b] or [r, g, b, a] into c; anything else leaves c as it was.
+void ReadColor(const nlohmann::json& d, const char* key, Color& c) {
+    auto it = d.find(key);
+    if (it == d.end() || !it->is_array() || (it->size() != 3 && it->size() != 4)) return;
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_number()) return;
+        v[i] = (*it)[i].get<float>();
+    }
+    c = {v[0], v[1], v[2], v[3]};
 }
 
 }  // namespace
@@ -76,6 +92,35 @@ void RegisterBuiltinComponentTypes() {
             }
         }
         return r;
+    });
+    ComponentTypes::Register("CanvasGroup", [](SceneObject& o, const json& d) {
+        auto* g = o.AddComponent<CanvasGroup>();
+        g->SetAlpha(d.value("alpha", 1.0f));
+        g->interactable = d.value("interactable", true);
+        g->blocksRaycasts = d.value("blocksRaycasts", true);
+        g->ignoreParentGroups = d.value("ignoreParentGroups", false);
+        return g;
+    });
+    ComponentTypes::Register("CanvasRenderer", [](SceneObject& o, const json& d) {
+        auto* r = o.AddComponent<CanvasRenderer>();
+        Color c = r->GetColor();
+        ReadColor(d, "color", c);
+        r->SetColor(c);
+        return r;
+    });
+    ComponentTypes::Register("Light", [](SceneObject& o, const json& d) {
+        auto* l = o.AddComponent<Light>();
+        ReadColor(d, "color", l->color);
+        l->intensity = d.value("intensity", 1.0f);
+        return l;
+    });
+    ComponentTypes::Register("ParticleSystem", [](SceneObject& o, const json& d) {
+        auto* p = o.AddComponent<ParticleSystem>();
+        auto m = p->main();
+        m.SetStartRotationXMultiplier(d.value("startRotationX", 0.0f));
+        m.SetStartRotationYMultiplier(d.value("startRotationY", 0.0f));
+        m.SetStartRotationZMultiplier(d.value("startRotationZ", 0.0f));
+        return p;
     });
 }
 

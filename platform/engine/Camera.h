@@ -9,6 +9,10 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    // The first enabled camera on an active object tagged "MainCamera"; nullptr when
+    // there is none (CameraMain.cpp).
+    static Camera* main();
+
     float depth = 0;
     uint32_t cullingMask = 0xffffffffu;
     bool orthographic = true;

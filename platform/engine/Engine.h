@@ -61,6 +61,8 @@ public:
     // Calls every component's OnApplicationQuit, then destroys every object.
     void Quit();
     bool quitting() const { return quitting_; }
+    // True while Step runs a frame (input fed now counts from the next frame).
+    bool inFrame() const { return inFrame_; }
     void LowMemory();
     int AddLowMemoryListener(std::function<void()> fn);
     void RemoveLowMemoryListener(int id);

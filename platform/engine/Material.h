@@ -17,14 +17,22 @@
 
 namespace engine {
 
-// Whether an object may be saved with a scene or into a build.
+// Whether an object is shown, edited or saved by the authoring tool, saved into a build,
+// or kept by an unload of unused assets. Stored and compared by value (20 is "not saved
+// in the editor, not saved in a build").
 enum class HideFlags : uint8_t {
     None = 0,
-    DontSaveInEditor = 1 << 0,
-    DontSaveInBuild = 1 << 1,
-    DontUnloadUnusedAsset = 1 << 2,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
     DontSave = DontSaveInEditor | DontSaveInBuild | DontUnloadUnusedAsset,
 };
+constexpr HideFlags operator|(HideFlags a, HideFlags b) {
+    return static_cast<HideFlags>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
 
 class Shader final : public Asset {
 public:

@@ -39,9 +39,18 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 v) { localPosition_ = v; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
-    void SetLocalScale(Vector3 v) { localScale_ = v; }
+    void SetLocalPosition(Vector3 v) {
+        localPosition_ = v;
+        hasChanged_ = true;
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        hasChanged_ = true;
+    }
+    void SetLocalScale(Vector3 v) {
+        localScale_ = v;
+        hasChanged_ = true;
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -51,6 +60,11 @@ public:
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
+
+    // Set by every write to this transform's own placement (even of the same value) and
+    // by re-parenting; only code clears it. A parent's move does not set it.
+    bool hasChanged() const { return hasChanged_; }
+    void SetHasChanged(bool changed) { hasChanged_ = changed; }
 
 private:
     friend class SceneObject;
@@ -64,6 +78,7 @@ private:
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    bool hasChanged_ = true;
 };
 
 class SceneObject final : public Object {

@@ -30,7 +30,7 @@ constexpr uint32_t kThreshInit = 2;
 constexpr uint32_t kThreshMin = 2;
 constexpr uint32_t kProbeInit = 7000;
 constexpr uint32_t kProbeLimit = 120000;
-constexpr uint32_t kFastAckLimit = 5;
+constexpr uint32_t kFastAckLimit = 5;  // fast resend only while a segment was sent at most this often
 constexpr int kMaxFragments = 128;
 constexpr uint8_t kNoPayload[1] = {0};  // control segments carry no data
 
@@ -62,7 +62,6 @@ struct Segment {
     uint32_t resendts = 0;
     uint32_t rto = 0;
     uint32_t fastack = 0;
-    uint32_t fastsent = 0;
     uint32_t xmit = 0;
     uint32_t len = 0;
     std::vector<uint8_t> data;  // capacity kept across reuse; len bytes are valid
@@ -89,7 +88,7 @@ struct Kcp::State {
     uint32_t sndWnd = kDefaultSndWnd;
     uint32_t rcvWnd = kMinRcvWnd;
     uint32_t rmtWnd = kMinRcvWnd;
-    uint32_t cwnd = 1;
+    uint32_t cwnd = 0;  // becomes 1 at the first flush
     uint32_t incr = 0;
     uint32_t probe = 0;
     uint32_t current = 0;
@@ -121,7 +120,7 @@ struct Kcp::State {
         auto it = std::prev(pos);
         if (it->data.size() < len) it->data.resize(std::max(len, mss));
         it->len = len;
-        it->fastack = it->fastsent = it->xmit = 0;
+        it->fastack = it->xmit = 0;
         return it;
     }
     void Free(SegList& list, SegList::iterator it) { spare.splice(spare.end(), list, it); }
@@ -231,7 +230,7 @@ struct Kcp::State {
             // Congestion avoidance: about one segment more per round trip.
             if (incr < mss) incr = mss;
             incr += (mss * mss) / incr + mss / 16;
-            if ((cwnd + 1) * mss <= incr) cwnd = incr / mss;
+            if ((cwnd + 1) * mss <= incr) cwnd = (incr + mss - 1) / mss;
         }
         if (cwnd > rmtWnd) {
             cwnd = rmtWnd;
@@ -253,6 +252,14 @@ struct Kcp::State {
             tsProbe = current + probeWait;
             probe |= kAskSend;
         }
+    }
+
+    // How much a segment's RTO grows at a time-out: doubling (or more, when the estimate
+    // has grown past it) without no-delay; by half with no-delay 1; by half the current
+    // estimate with no-delay 2 or more, so repeated losses do not grow it geometrically.
+    uint32_t BackOff(uint32_t rto) const {
+        if (nodelay == 0) return std::max(rto, rxRto);
+        return nodelay == 1 ? rto / 2 : rxRto / 2;
     }
 
     void Flush() {
@@ -282,8 +289,8 @@ struct Kcp::State {
         }
         probe = 0;
 
-        uint32_t window = std::min(sndWnd, rmtWnd);
-        if (!nocwnd) window = std::min(cwnd, window);
+        // The window of this flush; a time-out below halves it into ssthresh.
+        const uint32_t window = nocwnd ? std::min(sndWnd, rmtWnd) : std::min({sndWnd, rmtWnd, cwnd});
         while (Diff(sndNxt, sndUna + window) < 0 && !sndQueue.empty()) {
             auto it = sndQueue.begin();
             it->conv = conv;
@@ -294,6 +301,9 @@ struct Kcp::State {
         }
 
         const uint32_t resendAt = fastresend > 0 ? fastresend : UINT32_MAX;
+        // Without no-delay a first transmission waits an eighth of the RTO longer, so an
+        // ack that is merely late does not trigger a resend.
+        const uint32_t firstExtra = nodelay == 0 ? rxRto / 8 : 0;
         bool fastResent = false;
         bool timedOut = false;
         for (auto& seg : sndBuf) {
@@ -301,16 +311,14 @@ struct Kcp::State {
             if (seg.xmit == 0) {
                 send = true;
                 seg.rto = rxRto;
-                seg.resendts = current + seg.rto;
+                seg.resendts = current + seg.rto + firstExtra;
             } else if (Diff(current, seg.resendts) >= 0) {
                 send = true;
-                seg.rto += nodelay ? seg.rto / 2 : seg.rto;
-                seg.rto = std::min(seg.rto, kRtoMax);
+                seg.rto = std::min(seg.rto + BackOff(seg.rto), kRtoMax);
                 seg.resendts = current + seg.rto;
                 timedOut = true;
-            } else if (seg.fastack >= resendAt && seg.fastsent < kFastAckLimit) {
+            } else if (seg.fastack >= resendAt && seg.xmit <= kFastAckLimit) {
                 send = true;
-                ++seg.fastsent;
                 seg.fastack = 0;
                 seg.resendts = current + seg.rto;
                 fastResent = true;
@@ -331,7 +339,7 @@ struct Kcp::State {
             incr = cwnd * mss;
         }
         if (timedOut) {
-            ssthresh = std::max(cwnd / 2, kThreshMin);
+            ssthresh = std::max(window / 2, kThreshMin);
             cwnd = 1;
             incr = mss;
         }

@@ -35,10 +35,12 @@ public:
     uint32_t Conv() const;
     void SetOutput(Output output);
 
-    // nodelay != 0 lowers the minimum RTO to 30 ms and makes time-outs grow the RTO by
-    // half instead of doubling it; interval (ms) is clamped to 10..5000; resend is the
-    // number of later acks that triggers a fast resend (0 off); nc = 1 turns the
-    // congestion window off. A negative argument leaves its setting alone.
+    // nodelay != 0 lowers the minimum RTO to 30 ms, drops the eighth of the RTO added to
+    // a first transmission's wait, and makes time-outs grow the RTO by half (1) or by half
+    // the estimate (2 or more) instead of doubling it (README.md, timing rules); interval
+    // (ms) is clamped to 10..5000; resend is the number of later acks that triggers a
+    // fast resend (0 off); nc = 1 turns the congestion window off. A negative argument
+    // leaves its setting alone.
     void NoDelay(int nodelay, int interval, int resend, int nc);
     void SetMinRto(uint32_t rto);
     // 0, or -1 when the MTU cannot hold a segment head with room for data (< 50).

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "foundation/script/ScriptFunction.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace lua {
 

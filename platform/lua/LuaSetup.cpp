@@ -92,7 +92,7 @@ std::shared_ptr<LuaSetup> StartSetup(LuaState& state, SetupConfig config) {
         engine::Log::Error("[Lua] no engine runs: the set-up waits to be stepped by hand");
         return setup;
     }
-    auto* object = engine::SceneObject::Create("LuaSvrGameObject");
+    auto* object = engine::SceneObject::Create("LuaSetupRunner");
     object->MarkDontDestroyOnLoad();
     object->AddComponent<SetupHost>()->StartCoroutine(RunOverFrames(setup));
     return setup;

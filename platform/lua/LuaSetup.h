@@ -60,7 +60,7 @@ private:
 };
 
 // Makes the set-up and runs it over the engine's frames on a hidden scene object
-// "LuaSvrGameObject" that survives scene loads (one slice per frame, the first in the
+// "LuaSetupRunner" that survives scene loads (one slice per frame, the first in the
 // next frame). Without an engine the set-up is returned unstarted (logged) and can be
 // stepped by hand.
 std::shared_ptr<LuaSetup> StartSetup(LuaState& state, SetupConfig config);

@@ -25,11 +25,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 #include "platform/lua/LuaObject.h"
 #include "platform/lua/LuaRef.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace lua {
 

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "platform/lua/LuaRef.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace lua {
 

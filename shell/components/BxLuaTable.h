@@ -10,9 +10,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "foundation/script/ScriptFunction.h"
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/LuaState.h"
+#include "platform/script/ScriptFunction.h"
 
 // A method's function, kept by whoever calls the method: empty until the first look-up
 // that finds a function, emptied again when a call through it fails.

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/script/ScriptFunction.h"
 #include "platform/lua/LuaState.h"
+#include "platform/script/ScriptFunction.h"
 
 namespace varnelo::Lua {
 

@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 
-#include "foundation/script/ScriptFunction.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/RichText.h"
 #include "platform/engine/UI.h"
+#include "platform/script/ScriptFunction.h"
 #include "shell/ui/BXImage.h"
 
 namespace BX::Util {

@@ -1,8 +1,11 @@
 #include "content/files/FileManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +98,57 @@ TEST(FileManager, WriteFileByteNeedsExistingParentAndLeavesNoFileOnFailure) {
     ASSERT_EQ(cap.Errors().size(), 1u);
     EXPECT_TRUE(StartsWith(cap.Errors()[0], ReportText("WriteFile", bad)));
     EXPECT_FALSE(fs::exists(bad));
+}
+
+// The files a folder holds, by name (what a failed write must not leave behind).
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A write that fails midway (here: the file-size limit of the process, as a full disk
+// would) used to leave the file half overwritten and then delete it: the old contents
+// were lost. Now the old file stays as it was.
+TEST(FileManager, AWriteThatFailsMidwayKeepsTheOldFile) {
+    bxtest::TempDir dir;
+    FileManager fm;
+    const std::string path = dir.Write("save.dat", "the player's saved state");
+    const FileManager::Bytes big(64 * 1024, 'n');
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    engine::LogCapture cap;
+    const bool range = fm.WriteFile(path, &big, 0, static_cast<int>(big.size()));
+    const bool whole = fm.WriteFileByte(path, &big);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(range);
+    EXPECT_FALSE(whole);
+    ASSERT_EQ(cap.Errors().size(), 2u);
+    EXPECT_TRUE(StartsWith(cap.Errors()[0], ReportText("WriteFile", path))) << cap.Errors()[0];
+    EXPECT_EQ(bxtest::TempDir::Read(path), "the player's saved state");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"save.dat"}) << "no partial file is left";
+}
+
+TEST(FileManager, AWriteKeepsTheFilesModeAndARefusedFileStaysRefused) {
+    bxtest::TempDir dir;
+    FileManager fm;
+    const std::string path = dir.Write("private.dat", "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const FileManager::Bytes data = B("new");
+    ASSERT_TRUE(fm.WriteFile(path, &data));
+    EXPECT_EQ(bxtest::TempDir::Read(path), "new");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    fs::permissions(path, fs::perms::owner_read);
+    engine::LogCapture cap;
+    EXPECT_FALSE(fm.WriteFile(path, &data));
+    EXPECT_EQ(cap.Errors().size(), 1u);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(FileManager, ReadFileAndSize) {
@@ -312,6 +366,31 @@ TEST(FileManager, InitNamesTheFoldersAndMakesThree) {
     dir.Write("persist/Bundles/BundleManifest.dat", "m");
     fm.ClearPersistentData();
     EXPECT_TRUE(fs::is_empty(dir.path("persist")));
+}
+
+// An empty persistent root used to give "/Log" and "/Downloads": folders made, and
+// files written, at the file-system root.
+TEST(FileManager, AnEmptyPersistentRootIsRefused) {
+    bxtest::TempDir dir;
+    const bool logThere = fs::exists("/Log"), downloadsThere = fs::exists("/Downloads");
+    FileManager fm;
+    engine::LogCapture cap;
+    fm.InitWithRoots(dir.path("streaming"), dir.path("cache"), "");
+    EXPECT_EQ(cap.Errors(), std::vector<std::string>{
+                                "[FileManager] No persistent data folder: the bundle, log and download folders stay unset."});
+    EXPECT_EQ(fm.GetLogPath(), "");
+    EXPECT_EQ(fm.GetDownloadPath(), "");
+    EXPECT_EQ(fm.GetABPersistentPath(), "");
+    EXPECT_EQ(fm.GetLogPath("game.log"), "") << "no path at the file-system root";
+    EXPECT_EQ(fm.GetDownloadPath("x.bundle"), "");
+    EXPECT_EQ(fm.GetCachePath("c"), dir.path("cache") + "/c") << "the other roots still work";
+    EXPECT_TRUE(fs::is_directory(dir.path("cache")));
+    EXPECT_EQ(fs::exists("/Log"), logThere);
+    EXPECT_EQ(fs::exists("/Downloads"), downloadsThere);
+    const FileManager::Bytes data = B("line");
+    cap.Clear();
+    EXPECT_FALSE(fm.WriteFile(fm.GetLogPath("game.log"), &data));
+    EXPECT_EQ(cap.Errors().size(), 1u);
 }
 
 TEST(FileManager, InstanceTakesTheDeviceRoots) {

@@ -78,20 +78,48 @@ TEST_F(TemplateBatchLoaderTest, EnablingHandsChildrenBackAndDestroysStrangers) {
     EXPECT_EQ(Children(b), 2u) << "the two went back, and a new batch came";
 }
 
-// The fault this guards against: a return timer from before the loader handed its
-// children back would take the instance from whoever was lent it since.
+namespace {
+
+bool InItsPool(SceneObject* o) { return o->transform().parent() && o->transform().parent()->sceneObject()->name() == kSpark; }
+
+}  // namespace
+
+// Disabling stops the batches, not the returns: an instance still goes back 2 s after its
+// batch (it used to stay out of its pool until the loader was enabled again).
+TEST_F(TemplateBatchLoaderTest, AnInstanceGoesBackTwoSecondsAfterItsBatchAlsoWhenTheLoaderWasDisabled) {
+    for (const bool deactivateObject : {false, true}) {
+        TemplateBatchLoader* b = Loader(1);
+        Frames(1, 0.25f);
+        ASSERT_EQ(Children(b), 1u);
+        SceneObject* spark = b->transform().GetChild(0)->sceneObject();
+        Frames(2, 0.25f);
+        if (deactivateObject)
+            b->sceneObject()->SetActive(false);
+        else
+            b->SetEnabled(false);
+        EXPECT_EQ(b->pendingReturns(), 1u) << deactivateObject;
+        Frames(5, 0.25f);  // 1.75 s after the batch
+        EXPECT_FALSE(InItsPool(spark)) << deactivateObject;
+        Frames(1, 0.25f);  // 2.0 s
+        EXPECT_TRUE(InItsPool(spark)) << deactivateObject;
+        EXPECT_EQ(b->pendingReturns(), 0u);
+        Frames(40, 0.25f);
+        EXPECT_EQ(Children(b), 0u) << "no batches while disabled";
+        engine::DestroyImmediate(b->sceneObject());
+    }
+}
+
+// The fault this guards against: a return due from before the loader handed its children
+// back would take the instance from whoever was lent it since.
 TEST_F(TemplateBatchLoaderTest, StaleReturnsNeverTakeAnObjectFromItsNewUser) {
     TemplateBatchLoader* b = Loader(1);
     Frames(1, 0.25f);
     ASSERT_EQ(Children(b), 1u);
     SceneObject* spark = b->transform().GetChild(0)->sceneObject();
-    EXPECT_EQ(b->pendingReturns(), 1u);
-    b->sceneObject()->SetActive(false);  // disabled: the return is cancelled
-    EXPECT_EQ(b->pendingReturns(), 0u);
     b->SetEnabled(false);
-    b->sceneObject()->SetActive(true);
-    b->SetEnabled(true);  // enabled: the spark goes back to its pool
-    EXPECT_EQ(spark->transform().parent()->sceneObject()->name(), kSpark);
+    b->SetEnabled(true);  // enabled: the spark goes back to its pool at once
+    EXPECT_TRUE(InItsPool(spark));
+    b->SetEnabled(false);  // no new batch takes it
     SceneObject* user = SceneObject::Create("User");
     SceneObject* again = BX::PoolManager::Instance()->Get(kSpark);
     ASSERT_EQ(again, spark);
@@ -101,6 +129,29 @@ TEST_F(TemplateBatchLoaderTest, StaleReturnsNeverTakeAnObjectFromItsNewUser) {
     auto pool = BX::PoolManager::Instance()->InitPool(kSpark, 0, true, BX::Pool::PoolInflateType::INCREMENT,
                                                       BX::Pool::PoolRecycleType::ACTIVE);
     EXPECT_TRUE(pool->IsUsing(spark->GetInstanceID()));
+}
+
+// Handed back by someone else and lent to this loader again by its next batch: the
+// instance stays its 2 s for that batch, not until the first batch's return.
+TEST_F(TemplateBatchLoaderTest, AnInstanceLentAgainByALaterBatchKeepsThatBatchsTime) {
+    TemplateBatchLoader* b = Loader(1);
+    b->generateInterval = 1;
+    b->SetEnabled(false);
+    b->SetEnabled(true);  // batches every second from now
+    Frames(1, 0.25f);     // batch 1 at 0.25
+    ASSERT_EQ(Children(b), 1u);
+    SceneObject* spark = b->transform().GetChild(0)->sceneObject();
+    BX::PoolManager::Instance()->Recycle(spark);  // the scripts hand it back early
+    Frames(3, 0.25f);                             // batch 2 at 1.0 lends it again
+    ASSERT_EQ(Children(b), 1u);
+    ASSERT_EQ(b->transform().GetChild(0)->sceneObject(), spark);
+    b->SetEnabled(false);  // no more batches
+    Frames(5, 0.25f);      // 2.25: batch 1's return is due
+    EXPECT_FALSE(InItsPool(spark));
+    Frames(2, 0.25f);  // 2.75
+    EXPECT_FALSE(InItsPool(spark));
+    Frames(1, 0.25f);  // 3.0: batch 2's return
+    EXPECT_TRUE(InItsPool(spark));
 }
 
 TEST_F(TemplateBatchLoaderTest, NothingForCountZeroOrAMissingTemplate) {

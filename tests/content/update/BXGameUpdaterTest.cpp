@@ -71,9 +71,9 @@ TEST_F(BXGameUpdaterTest, ThePackChannelReplacesTheConfiguredOne) {
     BuildBuiltin(kBuiltin);
     bxtest::LocalHttpServer http;
     http.On("/update", bxtest::Reply{200, R"({"data":{}})"});
-    handler_.channel = "google play";
+    handler_.channel = "main store";
     ASSERT_TRUE(RunUpdate(http.url("/update")));
-    EXPECT_EQ(http.Requests().at(0).body, "resource_id=11&version=1.2.3&channel=google%20play");
+    EXPECT_EQ(http.Requests().at(0).body, "resource_id=11&version=1.2.3&channel=main%20store");
 }
 
 TEST_F(BXGameUpdaterTest, TwoAttemptsOfFiveSecondsThenNetworkOnline) {

@@ -10,6 +10,7 @@
 #include "platform/android/Runtime.h"
 #include "platform/android/StandardClasses.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 
@@ -22,10 +23,10 @@ namespace {
 class FakePlatform : public BX::Performance::IPowerSavePlatform {
 public:
     bool held = false;
-    float systemBrightness = 0.8f;
+    std::optional<float> systemBrightness = 0.8f;  // nothing: it cannot be read
     std::vector<float> writes;
     bool IsPointerHeld() override { return held; }
-    float GetSystemBrightness() override { return systemBrightness; }
+    std::optional<float> GetSystemBrightness() override { return systemBrightness; }
     void SetScreenBrightness(float v) override {
         writes.push_back(v);
         systemBrightness = v;
@@ -171,12 +172,30 @@ TEST_F(PerformanceManagerTest, SwitchingOffBeforeEverEnteringRestoresThirtyAndFu
     EXPECT_EQ(platform->writes, std::vector<float>{1.0f});
 }
 
-TEST_F(PerformanceManagerTest, AnUnreadableBrightnessIsRememberedAsZero) {
+// A brightness read that fails is not restored as 0 (a black screen): the last one read
+// is, and full brightness before any was read.
+TEST_F(PerformanceManagerTest, AnUnreadableBrightnessRestoresTheLastOneKnown) {
     PerformanceManager* pm = Make();
-    platform->systemBrightness = 0;  // the platform's answer when it cannot read it
+    engine::LogCapture cap;
+    platform->systemBrightness.reset();
     pm->SetEnablePowerSaveMode(true);
     pm->SetEnablePowerSaveMode(false);
-    EXPECT_EQ(platform->writes, (std::vector<float>{0.1f, 0.0f}));
+    EXPECT_EQ(platform->writes, (std::vector<float>{0.1f, 1.0f}));
+    EXPECT_EQ(cap.Errors(), std::vector<std::string>{"[PerformanceManager] The system brightness cannot be read; 1 is "
+                                                     "restored when power saving ends."});
+
+    platform->systemBrightness = 0.6f;
+    pm->SetEnablePowerSaveMode(true);
+    pm->SetEnablePowerSaveMode(false);
+    platform->systemBrightness.reset();
+    pm->SetEnablePowerSaveMode(true);
+    pm->SetEnablePowerSaveMode(false);
+    EXPECT_EQ(platform->writes, (std::vector<float>{0.1f, 1.0f, 0.1f, 0.6f, 0.1f, 0.6f}));
+
+    platform->systemBrightness = 0.0f;  // a real reading of 0 is a brightness like any other
+    pm->SetEnablePowerSaveMode(true);
+    pm->SetEnablePowerSaveMode(false);
+    EXPECT_EQ(platform->writes.back(), 0.0f);
 }
 
 TEST_F(PerformanceManagerTest, PauseAndQuitLeaveThePowerSaveState) {
@@ -256,6 +275,58 @@ TEST(PerformanceManagerDeviceTest, BrightnessGoesThroughThePlatformCallsAsLevels
     ASSERT_EQ(puts.size(), 2u);
     EXPECT_EQ(puts[1].args.at(2), android::Value(int32_t{204}));
     EXPECT_EQ(eng.application().targetFrameRate, 30);
+    PerformanceManager::DestroyInstance();
+}
+
+// The default platform: a touch is the engine's primary pointer, held while the first
+// touch is on the screen.
+TEST(PerformanceManagerDeviceTest, ATouchOnTheEngineScreenEndsPowerSaving) {
+    engine::Engine eng;
+    engine::LogCapture quiet;
+    engine::Resources::Clear();
+    engine::Input::Reset();
+    engine::Resources::Register("BXPowerSaveData", std::make_shared<BXPowerSaveData>(BXPowerSaveData::Fields{
+                                                       .m_Enable = true, .m_TriggerTime = 2}));
+    PerformanceManager* pm = PerformanceManager::Instance();
+    eng.application().targetFrameRate = 30;
+    auto frame = [&] {
+        eng.Step(1.0f);
+        pm->BXUpdate();
+    };
+    for (int i = 0; i < 3; ++i) frame();  // 3 s untouched
+    ASSERT_TRUE(pm->IsInPowerSaveMode());
+    ASSERT_EQ(eng.application().targetFrameRate, 10);
+
+    engine::Input::BeginTouch(0, {200, 300});
+    frame();
+    EXPECT_FALSE(pm->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    EXPECT_FLOAT_EQ(pm->LastInputTime(), 4.0f);
+    frame();  // held: the idle time is renewed
+    EXPECT_FLOAT_EQ(pm->LastInputTime(), 5.0f);
+    engine::Input::EndTouch(0);
+    frame();  // lifted in this frame: not a touch any more
+    EXPECT_FLOAT_EQ(pm->LastInputTime(), 5.0f);
+    frame();
+    EXPECT_FALSE(pm->IsInPowerSaveMode()) << "2 s since the touch: not more";
+    frame();
+    EXPECT_TRUE(pm->IsInPowerSaveMode());
+    PerformanceManager::DestroyInstance();
+    engine::Resources::Clear();
+}
+
+TEST(PerformanceManagerDeviceTest, AFailedSystemReadRestoresFullBrightness) {
+    engine::Engine eng;
+    engine::LogCapture quiet;
+    android::Runtime& rt = android::Runtime::Get();
+    rt.SetStatic(android::kDeviceClass, "setting.screen_brightness", nullptr);  // the read fails
+    PerformanceManager* pm = PerformanceManager::Instance();
+    rt.ClearCalls();
+    pm->SetEnablePowerSaveMode(true);
+    pm->SetEnablePowerSaveMode(false);
+    const auto puts = rt.CallsOf("putInt");
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[1].args.at(2), android::Value(int32_t{255})) << "not 0, a dark screen";
     PerformanceManager::DestroyInstance();
 }
 

@@ -86,6 +86,18 @@ protected:
         server.Stop();
     }
 
+    // A monitor whose first report reached a server that never answers; null (a failed
+    // expectation) when it did not arrive.
+    PerformanceMonitor* FirstUploadHangs() {
+        server.On("/report", Reply{200, "late", "text/plain", 0, true});
+        PerformanceMonitor* mon = PerformanceMonitor::Instance();
+        mon->SetURL(server.url("/report"));
+        RunUntilScaled(61.0, 0.5f);
+        const bool arrived = bxtest::StepUntil(eng, [&] { return server.Count("/report") == 1; });
+        EXPECT_TRUE(arrived);
+        return arrived ? mon : nullptr;
+    }
+
     struct Seen {
         std::vector<double> arrived;  // scaled time of the frame a request was first seen
         std::vector<double> ended;    // scaled time of the frame an upload ended
@@ -226,12 +238,25 @@ TEST_F(PerformanceMonitorTest, DestroyInstanceEndsTheReports) {
     EXPECT_EQ(server.Count("/report"), 0u);
 }
 
+// A server that takes the report and never answers: the upload is given up after its
+// time-out and the next report follows 60 s later, instead of the reports ending there.
+TEST_F(PerformanceMonitorTest, AnUploadThatNeverEndsIsAbortedAfterItsTimeOut) {
+    PerformanceMonitor* mon = FirstUploadHangs();
+    ASSERT_NE(mon, nullptr);
+    const double sent = engine::Time::unscaledTime();
+    RunUntilScaled(engine::Time::time() + PerformanceMonitor::kUploadTimeout - 1.0, 0.5f);
+    EXPECT_EQ(mon->ReportsSent(), 0) << "still waiting within the time-out";
+    EXPECT_EQ(engine::WebRequest::RunningCount(), 1u);
+    RunUntilScaled(engine::Time::time() + 2.0, 0.5f);
+    EXPECT_EQ(mon->ReportsSent(), 1) << "given up after " << engine::Time::unscaledTime() - sent << " s";
+    EXPECT_EQ(engine::WebRequest::RunningCount(), 0u);
+    RunUntilScaled(engine::Time::time() + PerformanceMonitor::kReportInterval + 1.0, 0.5f);
+    ASSERT_TRUE(bxtest::StepUntil(eng, [&] { return server.Count("/report") == 2; }));
+}
+
 TEST_F(PerformanceMonitorTest, DestroyedWhileAnUploadHangsTheRequestIsAborted) {
-    server.On("/report", Reply{200, "late", "text/plain", 0, true});  // never answers
-    PerformanceMonitor* mon = PerformanceMonitor::Instance();
-    mon->SetURL(server.url("/report"));
-    RunUntilScaled(61.0, 0.5f);
-    ASSERT_TRUE(bxtest::StepUntil(eng, [&] { return server.Count("/report") == 1; }));
+    PerformanceMonitor* mon = FirstUploadHangs();
+    ASSERT_NE(mon, nullptr);
     EXPECT_EQ(engine::WebRequest::RunningCount(), 1u);
     EXPECT_EQ(mon->ReportsSent(), 0);
     PerformanceMonitor::DestroyInstance();

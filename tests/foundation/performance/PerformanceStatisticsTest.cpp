@@ -2,6 +2,8 @@
 // interval snapshot, on the engine's driven clock.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,7 +21,7 @@ namespace {
 class NoTouch : public BX::Performance::IPowerSavePlatform {
 public:
     bool IsPointerHeld() override { return false; }
-    float GetSystemBrightness() override { return 1.0f; }
+    std::optional<float> GetSystemBrightness() override { return 1.0f; }
     void SetScreenBrightness(float) override {}
 };
 

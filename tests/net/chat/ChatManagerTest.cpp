@@ -293,6 +293,37 @@ TEST_F(ChatTest, ThreeTextsOfOneFrameAreHandedOutOverThreeFramesNewestFirst) {
                                                    R"({"type":200,"data":1})"}));
 }
 
+// A flood the ticks cannot keep up with: the stack keeps the newest texts, drops the
+// oldest and says how many went (it used to grow without bound).
+TEST_F(ChatTest, AFloodKeepsTheNewestTextsAndCountsTheDroppedOnes) {
+    ConnectAndLogin();
+    Capture<std::string> login;
+    d.chat->SetLoginCallLuaCallback(login.fn);
+    const size_t kept = ChatManager::s_MessageStackCapacity, extra = 44;
+    std::vector<uint8_t> all;
+    for (size_t i = 1; i <= kept + extra; ++i) {
+        auto f = ServerFrame(R"({"type":200,"data":)" + std::to_string(i) + "}");
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(bxtest::SendAllFd(s, all));
+    bxtest::Deadline deadline(3000);
+    while (d.chat->PendingMessageCount() + d.chat->DroppedMessageCount() < kept + extra && !deadline.Passed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(d.chat->PendingMessageCount(), kept);
+    EXPECT_EQ(d.chat->DroppedMessageCount(), extra);
+
+    engine::LogCapture cap;
+    d.chat->OnUpdate();
+    d.chat->OnUpdate();
+    EXPECT_EQ(login.got, (std::vector<std::string>{R"({"type":200,"data":300})", R"({"type":200,"data":299})"}));
+    EXPECT_EQ(cap.Warnings(), std::vector<std::string>{
+                                  "[ChatManager] 44 received messages dropped: at most 256 wait for the ticks (44 in all)"})
+        << "logged once";
+    while (d.chat->PendingMessageCount() > 0) d.chat->OnUpdate();
+    ASSERT_EQ(login.got.size(), kept);
+    EXPECT_EQ(login.got.back(), R"({"type":200,"data":45})") << "the oldest kept is the first after the dropped";
+}
+
 TEST_F(ChatTest, AServerLengthOfFiveReadsExactlyFiveBytes) {
     ConnectAndLogin();
     Capture<std::string> login;

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "foundation/pools/ByteBufferPool.h"
-#include "foundation/script/ScriptFunction.h"
 #include "net/connection/SkynetClientManager.h"
 #include "net/stream/MessageList.h"
 #include "platform/kcp/Kcp.h"
+#include "platform/script/ScriptFunction.h"
 #include "tests/net/LoopbackServer.h"
 
 namespace connharness {

@@ -24,9 +24,9 @@
 
 #include "foundation/debug/Debug.h"
 #include "foundation/pools/ByteBufferPool.h"
-#include "foundation/script/ScriptFunction.h"
 #include "net/kcp/KcpSocket.h"
 #include "platform/kcp/Kcp.h"
+#include "platform/script/ScriptFunction.h"
 #include "tests/net/LoopbackServer.h"
 
 namespace kcpharness {

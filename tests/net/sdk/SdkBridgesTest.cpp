@@ -15,7 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdk/CrashReport.h"
-#include "platform/sdk/ShareSDK.h"
+#include "platform/sdk/SocialShare.h"
 
 using android::Value;
 using BX::ScriptValue;
@@ -55,7 +55,7 @@ struct SdkTest : ::testing::Test {
     android::Runtime& rt = android::Runtime::Get();
 
     void SetUp() override {
-        engine::Resources::RegisterText("Configuration", R"({"CHANNEL":"google","gitVersion":"1.4.2-abc"})");
+        engine::Resources::RegisterText("Configuration", R"({"CHANNEL":"store","gitVersion":"1.4.2-abc"})");
         BX::Conf::GameConfig::Load();
         android::InstallSdkActivities(rt);  // fresh activity classes (a test may script them)
         rt.ClearCalls();
@@ -286,7 +286,7 @@ TEST_F(SdkTest, LoginSuccessWithFourPartsThenTheCrashReporterStarts) {
     Answer("OnQDSDKLoginSuccess", "uid-1,tok-2,Name,chan");
     EXPECT_EQ(login.Texts(), (std::vector<std::string>{"uid-1", "tok-2", "Name", "chan"}));
     const std::string device = engine::DeviceInfo::Get().deviceUniqueIdentifier;
-    EXPECT_EQ(CrashReportAgent::Calls(), CrashStart("google", "1.4.2-abc", device, "4f2a9c71d0"));
+    EXPECT_EQ(CrashReportAgent::Calls(), CrashStart("store", "1.4.2-abc", device, "4f2a9c71d0"));
     const auto settings = CrashReportAgent::Settings();
     EXPECT_FALSE(settings.debugMode);
     EXPECT_EQ(settings.autoReportLevel, sdk::crash::LogSeverity::LogError);
@@ -314,7 +314,7 @@ TEST_F(SdkTest, TwoLoginsStartTheCrashReporterTwiceEvenWithoutAFunction) {
     Answer("OnQDSDKLoginSuccess", "1,2,3,4");
     Answer("OnQDSDKLoginSuccess", "5,6,7,8");
     const std::string device = engine::DeviceInfo::Get().deviceUniqueIdentifier;
-    auto once = CrashStart("google", "1.4.2-abc", device, "4f2a9c71d0");
+    auto once = CrashStart("store", "1.4.2-abc", device, "4f2a9c71d0");
     auto twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(CrashReportAgent::Calls(), twice);
@@ -350,9 +350,9 @@ TEST_F(SdkTest, GameConstants) {
 // ---- the share menu ----
 
 TEST_F(SdkTest, ShareMenuStatesOneTwoAndThree) {
-    engine::SceneObject* conf = sdk::share::MakeShareConfiguration("huawei");
-    auto* share = conf->GetComponent<sdk::share::ShareSDK>();
-    auto* privacy = conf->GetComponent<sdk::share::ShareSDKPrivacy>();
+    engine::SceneObject* conf = sdk::share::MakeShareConfiguration("partner");
+    auto* share = conf->GetComponent<sdk::share::ShareMenu>();
+    auto* privacy = conf->GetComponent<sdk::share::SharePrivacyConsent>();
     QDSDKManager* qd = QDSDKManager::Instance();
     Recorder ok, failed;
     qd->SetOnQDSDKShareSuccess(ok.fn);
@@ -361,7 +361,7 @@ TEST_F(SdkTest, ShareMenuStatesOneTwoAndThree) {
     qd->ShowPlatformList("t", "title", "/tmp/share.png", "c", 1, 2);  // before InitShare: nothing
     EXPECT_TRUE(share->Requests().empty());
 
-    qd->InitShare("huawei");
+    qd->InitShare("partner");
     EXPECT_EQ(qd->shareComponent.Get(), share);
     EXPECT_EQ(qd->privacyComponent.Get(), privacy);
     EXPECT_EQ(privacy->Submissions(), std::vector<bool>{true});
@@ -402,20 +402,20 @@ TEST_F(SdkTest, ShareMenuStatesOneTwoAndThree) {
 }
 
 TEST_F(SdkTest, InitShareWithAnEmptySubChannelUsesTheConfiguredChannel) {
-    engine::SceneObject* conf = sdk::share::MakeShareConfiguration("google");  // the configuration's CHANNEL
+    engine::SceneObject* conf = sdk::share::MakeShareConfiguration("store");  // the configuration's CHANNEL
     QDSDKManager* qd = QDSDKManager::Instance();
     qd->InitShare("");
-    EXPECT_EQ(qd->shareComponent.Get(), conf->GetComponent<sdk::share::ShareSDK>());
+    EXPECT_EQ(qd->shareComponent.Get(), conf->GetComponent<sdk::share::ShareMenu>());
     qd->InitShare(nullptr);
-    EXPECT_EQ(conf->GetComponent<sdk::share::ShareSDKPrivacy>()->Submissions(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(conf->GetComponent<sdk::share::SharePrivacyConsent>()->Submissions(), (std::vector<bool>{true, true}));
 
     // Another channel's object: the last call wins.
-    engine::SceneObject* other = sdk::share::MakeShareConfiguration("xiaomi");
-    qd->InitShare("xiaomi");
-    EXPECT_EQ(qd->shareComponent.Get(), other->GetComponent<sdk::share::ShareSDK>());
+    engine::SceneObject* other = sdk::share::MakeShareConfiguration("outlet");
+    qd->InitShare("outlet");
+    EXPECT_EQ(qd->shareComponent.Get(), other->GetComponent<sdk::share::ShareMenu>());
     qd->ShowPlatformList("t", "t", "p", "c", 0, 0);
-    EXPECT_EQ(other->GetComponent<sdk::share::ShareSDK>()->Requests().size(), 1u);
-    EXPECT_TRUE(conf->GetComponent<sdk::share::ShareSDK>()->Requests().empty());
+    EXPECT_EQ(other->GetComponent<sdk::share::ShareMenu>()->Requests().size(), 1u);
+    EXPECT_TRUE(conf->GetComponent<sdk::share::ShareMenu>()->Requests().empty());
 }
 
 TEST_F(SdkTest, InitShareWithoutItsConfigurationObjectFails) {

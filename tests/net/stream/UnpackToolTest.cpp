@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,39 @@ TEST(UnpackTool, EverySplitOfTwoFramesGivesTheSameMessages) {
     EXPECT_EQ(PoolActive(), 0);
 }
 
+// Bodies of random sizes (empty ones and ones longer than a read among them) in reads cut
+// at random: whole frames inside a read and frames split across reads give the same
+// messages, in order, over several pops.
+TEST(UnpackTool, RandomBodiesInRandomReadsComeOutUnchanged) {
+    std::mt19937 rng(7);
+    UnpackTool tool(36000);
+    MessageList list;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> bodies;
+        std::vector<uint8_t> stream;
+        for (int i = 0; i < 300; ++i) {
+            const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+            const int size = pick < 10 ? 0 : pick < 95 ? std::uniform_int_distribution<int>(1, 64)(rng)
+                                                        : std::uniform_int_distribution<int>(65, 9000)(rng);
+            std::string body(static_cast<size_t>(size), '\0');
+            for (auto& ch : body) ch = static_cast<char>(rng());
+            const auto f = Frame(body);
+            stream.insert(stream.end(), f.begin(), f.end());
+            bodies.push_back(std::move(body));
+        }
+        for (size_t at = 0; at < stream.size();) {
+            const size_t n = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 4096)(rng), stream.size() - at);
+            tool.UnpackMessage(std::span(stream).subspan(at, n), static_cast<int>(n));
+            at += n;
+        }
+        tool.PopMessages(list);
+        ASSERT_EQ(Bodies(list), bodies) << "round " << round;
+    }
+    UnpackTool::CleanupMessages(list);
+    EXPECT_EQ(tool.HeadNeed(), 2);
+    EXPECT_EQ(PoolActive(), 0);
+}
+
 TEST(UnpackTool, ALengthOfZeroIsAnEmptyMessage) {
     UnpackTool tool(36000);
     const uint8_t bytes[] = {0x00, 0x00, 0x05, 0x00};
@@ -105,6 +139,23 @@ TEST(UnpackTool, AFullListDropsTheOldestAndCountsIt) {
     EXPECT_EQ(tool.DroppedCount(), 1u);
     EXPECT_EQ(PoolActive(), 3);  // the dropped buffer went back to the pool
     EXPECT_EQ(PopAll(tool), (std::vector<std::string>{"2", "3", "4"}));
+}
+
+// A long run past the cap: the oldest keeps being dropped, one per message, in order.
+TEST(UnpackTool, ALongRunPastTheCapKeepsTheNewestInOrder) {
+    UnpackTool tool(100);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1000; ++i) {
+            const auto f = Frame(std::to_string(i));
+            tool.UnpackMessage(f, static_cast<int>(f.size()));
+        }
+        EXPECT_EQ(tool.PendingCount(), 100);
+        const auto bodies = PopAll(tool);
+        ASSERT_EQ(bodies.size(), 100u);
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(bodies[static_cast<size_t>(i)], std::to_string(900 + i));
+    }
+    EXPECT_EQ(tool.DroppedCount(), 1800u);
+    EXPECT_EQ(PoolActive(), 0);
 }
 
 TEST(UnpackTool, TheTransportsCapOf36000) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "foundation/pools/ByteBufferPool.h"
-#include "foundation/script/ScriptFunction.h"
 #include "net/tcp/TcpSocket.h"
+#include "platform/script/ScriptFunction.h"
 #include "tests/net/LoopbackServer.h"
 
 namespace bxtest {

@@ -1,5 +1,6 @@
 // Timers on an injected clock: RTO estimate and back-off, fast resend, windows, check
-// and update, and the wrap of the millisecond clock.
+// and update, and the wrap of the millisecond clock. Without no-delay a first
+// transmission is resent an eighth of the RTO later than the RTO itself.
 #include <gtest/gtest.h>
 
 #include "tests/platform/kcp/KcpTestUtil.h"
@@ -56,7 +57,7 @@ TEST(KcpTiming, UpdateFlushesOncePerIntervalAndCheckNamesTheNextFlush) {
     EXPECT_EQ(r.k.Check(1099), 1100u);
     r.k.Update(1100);
     ASSERT_EQ(r.cap.Pushes().size(), 1u);
-    // In flight with RTO 200: the resend (1300) is later than the next flush (1200).
+    // In flight with RTO 200: the resend (1325) is later than the next flush (1200).
     EXPECT_EQ(r.k.Check(1150), 1200u);
     EXPECT_EQ(r.k.Check(1300), 1300u) << "overdue: now";
 }
@@ -66,9 +67,9 @@ TEST(KcpTiming, CheckNamesAResendEarlierThanTheNextFlush) {
     r.k.NoDelay(0, 5000, 0, 1);
     r.Start();
     r.Send("a");
-    r.k.Flush();  // resend due at the initial RTO, 200, long before the flush at 5000
-    EXPECT_EQ(r.k.Check(0), 200u);
-    EXPECT_EQ(r.k.Check(150), 200u);
+    r.k.Flush();  // resend due at the initial RTO and an eighth, 225, long before the flush at 5000
+    EXPECT_EQ(r.k.Check(0), 225u);
+    EXPECT_EQ(r.k.Check(150), 225u);
     EXPECT_EQ(r.k.Check(250), 250u);
 }
 
@@ -78,11 +79,14 @@ struct RtoCase {
 };
 
 TEST(KcpTiming, RtoFromTheFirstSampleAndBackOff) {
+    // rto = 100 + max(10, 4 * 50) = 300 after the sample.
     const RtoCase cases[] = {
-        // rto = 100 + max(10, 4 * 50) = 300; doubled at each time-out.
-        {0, {1100, 1400, 2000, 3200}},
-        // no-delay: each time-out adds half.
+        // First resend after 300 + 300 / 8; each time-out then adds max(rto, 300).
+        {0, {1100, 1437, 2037, 3237}},
+        // no-delay 1: each time-out adds half the segment's rto (150, then 225).
         {1, {1100, 1400, 1850, 2525}},
+        // no-delay 2: each time-out adds half the estimate (150), so the growth is linear.
+        {2, {1100, 1400, 1850, 2450}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nodelay);
@@ -103,6 +107,18 @@ TEST(KcpTiming, RtoFromTheFirstSampleAndBackOff) {
     }
 }
 
+TEST(KcpTiming, WithoutNoDelayATimeOutAddsTheLargerOfTheSegmentsRtoAndTheEstimate) {
+    Rig r(1000);
+    r.k.NoDelay(0, 10, 0, 1);
+    r.Start();
+    r.Send("a");  // sn 0 leaves with the initial rto 200: resent at 1000 + 200 + 25
+    r.Send("b");
+    r.k.Flush();
+    r.AckFromPeer(1, 200);  // a sample of 800 ms: the estimate becomes 800 + 4 * 400 = 2400
+    // At 1225 the rto grows by max(200, 2400), not by its own 200.
+    EXPECT_EQ(r.SendTimesOf(0, 3000), (std::vector<uint32_t>{1225, 3825}));
+}
+
 TEST(KcpTiming, LaterSamplesAreSmoothed) {
     Rig r(0);
     r.k.NoDelay(0, 10, 0, 1);
@@ -121,7 +137,7 @@ TEST(KcpTiming, LaterSamplesAreSmoothed) {
     const uint32_t sent = r.now;
     auto times = r.SendTimesOf(2, 400);
     ASSERT_FALSE(times.empty());
-    EXPECT_EQ(times[0] - sent, 293u);  // 93 + 4 * 50
+    EXPECT_EQ(times[0] - sent, 329u);  // 93 + 4 * 50 = 293, and 293 / 8
 }
 
 TEST(KcpTiming, HugeSamplesKeepTheRtoAtItsMaximum) {
@@ -152,7 +168,7 @@ TEST(KcpTiming, MinimumRtoIs30WithNoDelayAnd100Without) {
         r.k.Flush();
         auto times = r.SendTimesOf(1, 150);
         ASSERT_FALSE(times.empty());
-        EXPECT_EQ(times[0], nodelay ? 30u : 100u);
+        EXPECT_EQ(times[0], nodelay ? 30u : 112u);  // 100 + 100 / 8 without no-delay
     }
 }
 
@@ -182,21 +198,34 @@ TEST(KcpTiming, FastResendAfterTwoLaterAcks) {
     }
 }
 
-TEST(KcpTiming, FastResendIsLimitedToFiveTimesASegment) {
-    Rig r(0);
-    r.k.NoDelay(1, 5000, 1, 1);
-    r.Start();
-    for (int i = 0; i < 12; ++i) r.Send("m");
-    r.k.Flush();
-    r.cap.Clear();
-    int resent = 0;
-    for (uint32_t sn = 1; sn < 12; ++sn) {
-        r.AckFromPeer(sn, 0);
+// A segment is fast-resent only while it has been sent at most five times, time-outs
+// included: after two time-outs only three fast resends remain.
+TEST(KcpTiming, FastResendStopsOnceASegmentWasSentMoreThanFiveTimes) {
+    struct Case {
+        int timeOuts;
+        int fastResends;
+    };
+    for (const Case c : {Case{0, 5}, Case{2, 3}}) {
+        SCOPED_TRACE(c.timeOuts);
+        Rig r(0);
+        r.k.NoDelay(1, 5000, 1, 1);
+        r.Start();
+        for (int i = 0; i < 12; ++i) r.Send("m");
         r.k.Flush();
-        for (auto& s : r.cap.Pushes()) resent += s.sn == 0;
+        for (uint32_t i = 0, wait = 200; i < uint32_t(c.timeOuts); ++i, wait += wait / 2) {
+            r.Advance(wait);  // no interval flush before 5000: the resend is this flush's
+            r.k.Flush();
+        }
         r.cap.Clear();
+        int resent = 0;
+        for (uint32_t sn = 1; sn < 12; ++sn) {
+            r.AckFromPeer(sn, r.now);
+            r.k.Flush();
+            for (auto& s : r.cap.Pushes()) resent += s.sn == 0;
+            r.cap.Clear();
+        }
+        EXPECT_EQ(resent, c.fastResends);
     }
-    EXPECT_EQ(resent, 5);
 }
 
 TEST(KcpTiming, WithoutCongestionWindowTheSendWindowIsInFlight) {
@@ -216,17 +245,66 @@ TEST(KcpTiming, WithoutCongestionWindowTheSendWindowIsInFlight) {
     }
 }
 
-TEST(KcpTiming, CongestionWindowGrowsAsAcksArrive) {
+// Pushes one flush sends.
+size_t PushesOfAFlush(Rig& r) {
+    r.cap.Clear();
+    r.k.Flush();
+    return r.cap.Pushes().size();
+}
+
+TEST(KcpTiming, TheCongestionWindowOpensAtTheFirstFlush) {
+    struct Case {
+        int nc;
+        size_t firstFlush, secondFlush;
+    };
+    // With the congestion window on it is 0 until the first flush has run, then 1.
+    for (const Case c : {Case{0, 0, 1}, Case{1, 3, 0}}) {
+        SCOPED_TRACE(c.nc);
+        Rig r(0);
+        r.k.NoDelay(0, 10, 0, c.nc);
+        for (const char* m : {"a", "b", "c"}) r.Send(m);
+        r.Start();  // the first flush
+        EXPECT_EQ(r.cap.Pushes().size(), c.firstFlush);
+        EXPECT_EQ(PushesOfAFlush(r), c.secondFlush);
+    }
+}
+
+TEST(KcpTiming, CongestionWindowGrowsAsAcksArriveAndRoundsUpInAvoidance) {
     Rig r(0);
     r.k.NoDelay(0, 10, 0, 0);
+    r.Start();  // window 1, incr one MSS (1376)
+    for (int i = 0; i < 20; ++i) r.Send("x");
+    EXPECT_EQ(PushesOfAFlush(r), 1u);  // sn 0
+    r.AckFromPeer(0, 0, 1);
+    EXPECT_EQ(PushesOfAFlush(r), 2u) << "slow start up to ssthresh 2: one more per ack";
+    r.AckFromPeer(1, 0, 2);  // avoidance: incr 2752 + 688 + 86 = 3526, below 3 MSS
+    EXPECT_EQ(PushesOfAFlush(r), 1u) << "window 2, sn 2 still in flight";
+    r.AckFromPeer(2, 0, 3);  // incr 3526 + 536 + 86 = 4148, past 3 MSS: ceil(4148 / 1376)
+    EXPECT_EQ(PushesOfAFlush(r), 3u) << "window 4, sn 3 still in flight";
+}
+
+// On a time-out ssthresh becomes half the window the flush worked with, which the peer's
+// window can hold below the congestion window.
+TEST(KcpTiming, ATimeOutHalvesTheWindowOfItsFlushIntoTheThreshold) {
+    Rig r(0);
+    r.k.NoDelay(0, 5000, 2, 1);  // congestion window off while 20 segments go out
     r.Start();
     for (int i = 0; i < 20; ++i) r.Send("x");
     r.k.Flush();
-    ASSERT_EQ(r.cap.Pushes().size(), 1u);
-    r.cap.Clear();
-    r.AckFromPeer(0, 0, 1);
-    r.k.Flush();
-    EXPECT_EQ(r.cap.Pushes().size(), 2u) << "slow start: one more per ack";
+    r.AckFromPeer(2, 0);
+    r.AckFromPeer(3, 0);  // sn 0 and 1 passed over twice
+    ASSERT_EQ(PushesOfAFlush(r), 2u) << "fast resend: ssthresh 20 / 2, window 10 + 2 = 12";
+    ASSERT_EQ(Feed(r.k, Segment(kConv, 82, 0, 4, 0, 4, 0)), 0);  // the peer's window shrinks to 4
+    r.k.NoDelay(-1, -1, 0, 0);  // congestion window on, fast resend off
+    r.Advance(225);
+    ASSERT_EQ(PushesOfAFlush(r), 17u) << "every segment in flight times out in one flush of window 4";
+    ASSERT_EQ(Feed(r.k, Segment(kConv, 82, 0, 128, r.now, 19, 20)), 0);  // all acked, window open
+    for (int i = 0; i < 10; ++i) r.Send("y");
+    EXPECT_EQ(PushesOfAFlush(r), 2u) << "window 1 -> 2 by slow start";
+    r.AckFromPeer(20, r.now, 21);
+    // With ssthresh 4 / 2 = 2 slow start is over: the window stays 2. (Half the
+    // congestion window, 6, would have let it grow to 3.)
+    EXPECT_EQ(PushesOfAFlush(r), 1u);
 }
 
 TEST(KcpTiming, TimeDifferencesAreSignedAcrossTheClockWrap) {
@@ -243,8 +321,8 @@ TEST(KcpTiming, TimeDifferencesAreSignedAcrossTheClockWrap) {
     r.k.Flush();
     auto times = r.SendTimesOf(1, 600);
     ASSERT_FALSE(times.empty());
-    // rto = 116 + max(10, 4 * 58) = 348
-    EXPECT_EQ(times[0] - 100u, 348u);
+    // rto = 116 + max(10, 4 * 58) = 348, resent after 348 + 348 / 8
+    EXPECT_EQ(times[0] - 100u, 391u);
 
     // A segment sent just before the wrap is resent just after it, not at once or never.
     Rig w(0xFFFFFF80u);
@@ -255,7 +333,7 @@ TEST(KcpTiming, TimeDifferencesAreSignedAcrossTheClockWrap) {
     EXPECT_EQ(w.k.Check(w.now), 0xFFFFFF8Au);
     auto resend = w.SendTimesOf(0, 300);
     ASSERT_FALSE(resend.empty());
-    EXPECT_EQ(resend[0], 0xFFFFFF80u + 200u);  // 0x48 after the wrap
+    EXPECT_EQ(resend[0], 0xFFFFFF80u + 225u);  // 0x61 after the wrap
 }
 
 TEST(KcpTiming, AckWithATimestampInTheFutureTakesNoSample) {
@@ -270,7 +348,7 @@ TEST(KcpTiming, AckWithATimestampInTheFutureTakesNoSample) {
     r.k.Flush();
     auto times = r.SendTimesOf(1, 300);
     ASSERT_FALSE(times.empty());
-    EXPECT_EQ(times[0], 1200u) << "the initial RTO of 200 still holds";
+    EXPECT_EQ(times[0], 1225u) << "the initial RTO of 200 still holds";
 }
 
 TEST(KcpTiming, DeadAfterTwentyTransmissions) {

@@ -16,10 +16,10 @@ struct Mover : engine::Component {
 class EngineObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lua::ClassBuilder<engine::SceneObject>(s, "UnityEngine.GameObject")
+        lua::ClassBuilder<engine::SceneObject>(s, "Engine.SceneObject")
             .Property("name", &engine::SceneObject::name, &engine::SceneObject::SetName)
             .Static("Create", [](std::string name) { return engine::SceneObject::Create(std::move(name)); });
-        lua::ClassBuilder<engine::Component>(s, "UnityEngine.Component")
+        lua::ClassBuilder<engine::Component>(s, "Engine.Component")
             .Property("gameObject", &engine::Component::sceneObject);
         lua::ClassBuilder<Mover>(s, "Game.Mover").Base<engine::Component>().Method("Step", &Mover::Step).Property(
             "steps", &Mover::steps);
@@ -44,7 +44,7 @@ TEST_F(EngineObjectTest, OneUserdataPerObjectWhateverTheRoad) {
     EXPECT_EQ(s.GetFunction("step").InvokeR<int>(), 1) << "pushed as its base, used as its own class";
     ASSERT_TRUE(s.DoString("assert(kept.gameObject.name == 'Hero'); kept.gameObject.name = 'Renamed'"));
     EXPECT_EQ(go->name(), "Renamed");
-    ASSERT_TRUE(s.DoString("made = UnityEngine.GameObject.Create('Made')"));
+    ASSERT_TRUE(s.DoString("made = Engine.SceneObject.Create('Made')"));
     auto made = s.GetAs<engine::Handle<engine::SceneObject>>("made");
     ASSERT_TRUE(made && *made);
     EXPECT_EQ((*made)->name(), "Made");

@@ -8,19 +8,19 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/sdk/CrashReport.h"
-#include "platform/sdk/ShareSDK.h"
+#include "platform/sdk/SocialShare.h"
 
 using namespace sdk;
 
 // ---- the social-sharing SDK ----
 
-TEST(ShareSDKStandIn, ShowPlatformListRecordsTheRequestAndAnswerCallsTheCurrentHandler) {
+TEST(ShareMenuStandIn, ShowPlatformListRecordsTheRequestAndAnswerCallsTheCurrentHandler) {
     engine::Engine engine;
     engine::SceneObject* conf = share::MakeShareConfiguration("ch");
     EXPECT_EQ(engine.Find("/ShareConf/ch"), conf);
-    auto* sdk = conf->GetComponent<share::ShareSDK>();
+    auto* sdk = conf->GetComponent<share::ShareMenu>();
     ASSERT_NE(sdk, nullptr);
-    ASSERT_NE(conf->GetComponent<share::ShareSDKPrivacy>(), nullptr);
+    ASSERT_NE(conf->GetComponent<share::SharePrivacyConsent>(), nullptr);
 
     share::ShareContent content;
     content.SetText("t");
@@ -44,16 +44,16 @@ TEST(ShareSDKStandIn, ShowPlatformListRecordsTheRequestAndAnswerCallsTheCurrentH
     EXPECT_EQ(other->transform().parent(), conf->transform().parent());
 }
 
-TEST(ShareSDKStandIn, SceneFilesCanCarryTheComponents) {
+TEST(ShareMenuStandIn, SceneFilesCanCarryTheComponents) {
     engine::Engine engine;
     share::RegisterComponentTypes();
     ASSERT_TRUE(engine::BuildSceneFromText(R"({"name":"S","objects":[{"name":"ShareConf","children":[
-        {"name":"google","components":[{"type":"ShareSDK"},{"type":"ShareSDKPrivacy"}]}]}]})",
+        {"name":"store","components":[{"type":"ShareMenu"},{"type":"SharePrivacyConsent"}]}]}]})",
                                            "share scene"));
-    engine::SceneObject* conf = engine.Find("/ShareConf/google");
+    engine::SceneObject* conf = engine.Find("/ShareConf/store");
     ASSERT_NE(conf, nullptr);
-    EXPECT_NE(conf->GetComponent<share::ShareSDK>(), nullptr);
-    EXPECT_NE(conf->GetComponent<share::ShareSDKPrivacy>(), nullptr);
+    EXPECT_NE(conf->GetComponent<share::ShareMenu>(), nullptr);
+    EXPECT_NE(conf->GetComponent<share::SharePrivacyConsent>(), nullptr);
 }
 
 // ---- the crash-report service ----

@@ -14,13 +14,16 @@
 #include "foundation/events/EventManager.h"
 #include "foundation/events/GameEventArgs.h"
 #include "foundation/events/TEventArgs.h"
-#include "foundation/script/ScriptFunction.h"
+#include "foundation/performance/BXPowerSaveData.h"
+#include "foundation/performance/PerformanceManager.h"
 #include "net/connection/SkynetClientManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Housekeeping.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/script/ScriptFunction.h"
 #include "shell/boot/GameFSM.h"
 #include "shell/boot/GameMain.h"
 #include "shell/lua/BxLuaScriptMng.h"
@@ -257,6 +260,28 @@ TEST_F(BootTest, LiteUpdateRunsOnEngineFrameCountsThatAreMultiplesOfFifteen) {
     }
     ASSERT_GE(liteFrames.size(), 3u);
     for (int f : liteFrames) EXPECT_EQ(f % 15, 0) << f;
+}
+
+// The boot tick drives the performance manager with the engine's input: an untouched
+// device saves power, and a finger on the screen ends it in the running game.
+TEST_F(BootTest, ATouchOnTheScreenEndsPowerSavingInTheRunningGame) {
+    engine::Input::Reset();
+    engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>(
+                                                       BX::Performance::BXPowerSaveData::Fields{.m_Enable = true,
+                                                                                                .m_TriggerTime = 3}));
+    Boot();
+    ASSERT_EQ(RunToMap().back(), "Map");
+    eng.RunUntil([] { return BX::PerformanceManager::Instance()->IsInPowerSaveMode(); }, 200);
+    ASSERT_TRUE(BX::PerformanceManager::Instance()->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 10);
+
+    engine::Input::BeginTouch(0, {320, 240});
+    eng.Step(1.0f / 30);
+    EXPECT_FALSE(BX::PerformanceManager::Instance()->IsInPowerSaveMode());
+    EXPECT_EQ(eng.application().targetFrameRate, 30);
+    engine::Input::EndTouch(0);
+    eng.RunFrames(80);  // well under 3 s
+    EXPECT_FALSE(BX::PerformanceManager::Instance()->IsInPowerSaveMode());
 }
 
 TEST_F(BootTest, PauseAndFocusReachTheScriptsOnlyInTheMapState) {

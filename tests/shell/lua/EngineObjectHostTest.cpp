@@ -25,7 +25,7 @@ const char* const kMain = R"(
 )";
 
 void RegisterTexture(lua::LuaState& s) {
-    lua::ClassBuilder<engine::Texture2D>(s, "UnityEngine.Texture2D")
+    lua::ClassBuilder<engine::Texture2D>(s, "Engine.Texture2D")
         .Property("name", [](engine::Texture2D& t) { return t.name(); })
         .Property("width", [](engine::Texture2D& t) { return t.width(); });
 }
@@ -61,12 +61,12 @@ TEST(EngineObjectHostTest, AScriptKeepsAnEngineObjectAfterItIsDestroyed) {
         auto errors = cap.Errors();
         ASSERT_EQ(errors.size(), 3u) << "one error per frame";
         for (const auto& e : errors) {
-            EXPECT_NE(e.find("attempt to use a destroyed UnityEngine.Texture2D object"), std::string::npos) << e;
+            EXPECT_NE(e.find("attempt to use a destroyed Engine.Texture2D object"), std::string::npos) << e;
             EXPECT_NE(e.find("stack traceback"), std::string::npos);
         }
         EXPECT_EQ(host->LuaSvr()->GetAs<int>("uses"), 4);
         ASSERT_TRUE(host->LuaSvr()->DoString("text = tostring(kept)"));
-        EXPECT_EQ(host->LuaSvr()->GetAs<std::string>("text"), "UnityEngine.Texture2D: (destroyed)");
+        EXPECT_EQ(host->LuaSvr()->GetAs<std::string>("text"), "Engine.Texture2D: (destroyed)");
 
         // A new object may take the freed slot: the kept userdata still does not reach it.
         auto next = std::make_shared<engine::Texture2D>("Next", 2, 2);

@@ -59,7 +59,7 @@ struct ShareRequest {
 };
 
 // The sharing component. The game sets shareHandler and shows the platform menu.
-class ShareSDK : public engine::Component {
+class ShareMenu : public engine::Component {
 public:
     ResultHandler shareHandler;
 
@@ -79,7 +79,7 @@ private:
 
 // The privacy component: the game reports whether the user granted the SDK's privacy
 // policy; every report is recorded.
-class ShareSDKPrivacy : public engine::Component {
+class SharePrivacyConsent : public engine::Component {
 public:
     void SubmitPolicyGrantResult(bool granted) { submissions_.push_back(granted); }
     const std::vector<bool>& Submissions() const { return submissions_; }
@@ -90,11 +90,11 @@ private:
 
 // Builds the share configuration object of a channel as a scene carries it:
 // "ShareConf" (a root, made when missing) with a child named channel that holds a
-// ShareSDK and a ShareSDKPrivacy. Returns the child.
+// ShareMenu and a SharePrivacyConsent. Returns the child.
 engine::SceneObject* MakeShareConfiguration(const std::string& channel);
 
-// Registers the two components as object-tree component types "ShareSDK" and
-// "ShareSDKPrivacy", so scene files can carry share configuration objects.
+// Registers the two components as object-tree component types "ShareMenu" and
+// "SharePrivacyConsent", so scene files can carry share configuration objects.
 void RegisterComponentTypes();
 
 }  // namespace sdk::share

@@ -1,11 +1,11 @@
-#include "platform/sdk/ShareSDK.h"
+#include "platform/sdk/SocialShare.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
 
 namespace sdk::share {
 
-int ShareSDK::ShowPlatformList(std::vector<PlatformType> platforms, const ShareContent& content, int x, int y) {
+int ShareMenu::ShowPlatformList(std::vector<PlatformType> platforms, const ShareContent& content, int x, int y) {
     ShareRequest request;
     request.reqID = nextReqID_++;
     request.platforms = std::move(platforms);
@@ -16,7 +16,7 @@ int ShareSDK::ShowPlatformList(std::vector<PlatformType> platforms, const ShareC
     return requests_.back().reqID;
 }
 
-void ShareSDK::Answer(int reqID, ResponseState state, PlatformType type, const ResultTable& result) {
+void ShareMenu::Answer(int reqID, ResponseState state, PlatformType type, const ResultTable& result) {
     if (!shareHandler) return;
     auto handler = shareHandler;  // the handler may replace itself
     handler(reqID, state, type, result);
@@ -26,18 +26,18 @@ engine::SceneObject* MakeShareConfiguration(const std::string& channel) {
     engine::SceneObject* root = engine::Engine::Current().Find("ShareConf");
     if (!root) root = engine::SceneObject::Create("ShareConf");
     engine::SceneObject* conf = engine::SceneObject::Create(channel, root);
-    conf->AddComponent<ShareSDK>();
-    conf->AddComponent<ShareSDKPrivacy>();
+    conf->AddComponent<ShareMenu>();
+    conf->AddComponent<SharePrivacyConsent>();
     return conf;
 }
 
 void RegisterComponentTypes() {
-    engine::ComponentTypes::Register("ShareSDK", [](engine::SceneObject& owner, const nlohmann::json&) -> engine::Component* {
-        return owner.AddComponent<ShareSDK>();
+    engine::ComponentTypes::Register("ShareMenu", [](engine::SceneObject& owner, const nlohmann::json&) -> engine::Component* {
+        return owner.AddComponent<ShareMenu>();
     });
-    engine::ComponentTypes::Register("ShareSDKPrivacy",
+    engine::ComponentTypes::Register("SharePrivacyConsent",
                                      [](engine::SceneObject& owner, const nlohmann::json&) -> engine::Component* {
-                                         return owner.AddComponent<ShareSDKPrivacy>();
+                                         return owner.AddComponent<SharePrivacyConsent>();
                                      });
 }
 
