@@ -1,30 +1,27 @@
 #include "tutorial/mask/FTUEMask.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "foundation/extensions/BXTransformExtension.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Invoke.h"
+#include "platform/engine/Mesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/ExecuteEvents.h"
+#include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/ScreenProjection.h"
 
 namespace BX::FTUE {
 namespace {
 
 using MaskGeometry::Corners;
-
-IMaskUi* s_ui = nullptr;
+using ui::RectTransformUtility;
 
 std::string PathOf(engine::SceneObject* o) { return o ? BXTransformExtension::GetPath(&o->transform()) : std::string(); }
+engine::SceneObject* ObjectOf(engine::RectTransform* r) { return r ? r->sceneObject() : nullptr; }
 
-uint8_t Channel(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+engine::Vector2 Flat(engine::Vector3 v) { return {v.x, v.y}; }
 
 }  // namespace
-
-void FTUEMask::SetUi(IMaskUi* ui) { s_ui = ui; }
-
-IMaskUi& FTUEMask::Ui() {
-    static FlatMaskUi flat;
-    return s_ui ? *s_ui : flat;
-}
 
 void FTUEMask::Awake() {
     pendingCalls_.reserve(4);
@@ -34,35 +31,55 @@ void FTUEMask::Awake() {
 void FTUEMask::OnDisable() { CanelAllInvoke(); }
 
 engine::Vector2 FTUEMask::ToLocal(engine::Vector2 screen) {
-    engine::RectTransform* own = sceneObject()->GetComponent<engine::RectTransform>();
-    return own ? Ui().ScreenToLocal(*own, screen) : screen;
+    engine::RectTransform* own = rectTransform();
+    if (!own) return screen;
+    ui::Canvas* c = canvas();
+    ui::Canvas* root = c ? c->rootCanvas() : nullptr;
+    const engine::Camera* camera =
+        root && root->renderMode != ui::RenderMode::ScreenSpaceOverlay ? root->worldCamera() : nullptr;
+    engine::Vector2 local;
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(*own, screen, camera, local);
+    return local;
 }
 
 Corners FTUEMask::GetRectTransformPosition(engine::RectTransform* target, float scaleNum) {
     if (!target) return {};
-    std::optional<Corners> c = Ui().ScreenCorners(*target);
-    if (!c) return {};
-    return MaskGeometry::ScaleAboutCentre(*c, scaleNum);
+    ui::Canvas* canvas = ui::Canvas::Nearest(*target->sceneObject());
+    if (!canvas) return {};
+    // The canvas's render mode picks the projection: none for an overlay, its camera, or
+    // the main camera for a world canvas without one.
+    const engine::Camera* camera = canvas->eventCamera();
+    ui::Corners world = RectTransformUtility::WorldCorners(*target);
+    Corners screen{RectTransformUtility::WorldToScreenPoint(camera, world[0]),
+                   RectTransformUtility::WorldToScreenPoint(camera, world[2])};
+    return MaskGeometry::ScaleAboutCentre(screen, scaleNum);
 }
 
 Corners FTUEMask::GetScreenPosition() {
-    engine::RectTransform* own = sceneObject()->GetComponent<engine::RectTransform>();
-    Corners r = own ? LocalRectOf(*own) : Corners{};
-    return MaskGeometry::OwnArea(r.lb, r.rt);
+    engine::RectTransform* own = rectTransform();
+    if (!own) return MaskGeometry::OwnArea({}, {});
+    engine::Rect r = RectTransformUtility::LocalRect(*own);
+    return MaskGeometry::OwnArea({r.x, r.y}, {r.x + r.width, r.y + r.height});
 }
 
 Corners FTUEMask::GUIRectWithObject(engine::SceneObject& target) {
-    meshScratch_.clear();
     projectedScratch_.clear();
-    Ui().CollectMeshes(target, meshScratch_);
-    for (const MaskMeshBounds& m : meshScratch_) {
-        engine::SceneObject* carrier = m.carrier.Get();
-        // A mesh component without mesh data has no bounds to frame.
-        if (!carrier || !m.localBounds) continue;
-        engine::Transform& t = carrier->transform();
-        projectedScratch_.push_back({Ui().WorldToScreen(t.TransformPoint(m.localBounds->first)),
-                                     Ui().WorldToScreen(t.TransformPoint(m.localBounds->second))});
-    }
+    const engine::Camera* camera = engine::Camera::main();
+    auto add = [&](const engine::Component& carrier, const std::shared_ptr<engine::Mesh>& mesh) {
+        // A component without mesh data has no bounds to frame.
+        if (!mesh) return;
+        const engine::Transform& t = carrier.transform();
+        projectedScratch_.push_back(
+            {Flat(ui::ScreenProjection::WorldToScreenPoint(camera, t.TransformPoint(mesh->boundsMin))),
+             Flat(ui::ScreenProjection::WorldToScreenPoint(camera, t.TransformPoint(mesh->boundsMax)))});
+    };
+    std::vector<engine::MeshFilter*> filters;
+    target.GetComponentsInChildren(filters);
+    for (auto* f : filters) add(*f, f->sharedMesh);
+    std::vector<engine::SkinnedMeshRenderer*> skinned;
+    target.GetComponentsInChildren(skinned);
+    for (auto* s : skinned)
+        if (s->enabled()) add(*s, s->sharedMesh);
     return MaskGeometry::FoldProjectedBounds(projectedScratch_);
 }
 
@@ -75,19 +92,18 @@ void FTUEMask::PlaceHint(engine::RectTransform* hint, Corners local) {
 
 void FTUEMask::Refresh() {
     SetEnabled(true);
-    meshDirty_ = true;
+    SetVerticesDirty();
 }
 
 void FTUEMask::CutHole(Corners screen, std::string targetPath, engine::RectTransform* hint, bool isHintCellArr) {
     if (!isHintCellArr) clickRangeArr.clear();
     clickRangeArr.push_back(std::make_unique<Math::Rectangle>(screen.lb, screen.rt, std::move(targetPath)));
     Corners hole{ToLocal(screen.lb), ToLocal(screen.rt)};
-    Corners own = GetScreenPosition();
     if (!isHintCellArr) {
         positions_.clear();
         indices_.clear();
     }
-    MaskGeometry::AddBands(positions_, indices_, own, hole);
+    MaskGeometry::AddBands(positions_, indices_, GetScreenPosition(), hole);
     PlaceHint(hint, hole);
 }
 
@@ -97,8 +113,7 @@ void FTUEMask::SetRectangleMask(engine::RectTransform* target, engine::RectTrans
     bool hintWasActive = hint && hint->sceneObject()->activeSelf();
     if (hint) hint->sceneObject()->SetActive(false);
     canClickThrough_ = clickThrough;
-    Corners screen = GetRectTransformPosition(target, scaleNum);
-    CutHole(screen, PathOf(target ? target->sceneObject() : nullptr), hint, isHintCellArr);
+    CutHole(GetRectTransformPosition(target, scaleNum), PathOf(ObjectOf(target)), hint, isHintCellArr);
     if (hint) hint->sceneObject()->SetActive(hintWasActive);
     Refresh();
 }
@@ -109,8 +124,7 @@ void FTUEMask::SetRectangleMaskNoHollow(engine::RectTransform* target, engine::R
     canClickThrough_ = clickThrough;
     Corners screen = GetRectTransformPosition(target, scaleNum);
     if (!isHintCellArr) clickRangeArr.clear();
-    clickRangeArr.push_back(
-        std::make_unique<Math::Rectangle>(screen.lb, screen.rt, PathOf(target ? target->sceneObject() : nullptr)));
+    clickRangeArr.push_back(std::make_unique<Math::Rectangle>(screen.lb, screen.rt, PathOf(ObjectOf(target))));
     Corners own = GetScreenPosition();
     positions_.clear();
     indices_.clear();
@@ -130,11 +144,9 @@ void FTUEMask::SetSceneObjectMask(engine::SceneObject* target, engine::RectTrans
 void FTUEMask::SetDiamondMask(engine::RectTransform* target, engine::RectTransform* hint, bool clickThrough,
                               engine::SceneObject* /*clickTarget*/, float scaleNum) {
     canClickThrough_ = clickThrough;
-    Corners screen = GetRectTransformPosition(target, scaleNum);
-    MaskGeometry::DiamondPoints d = MaskGeometry::DiamondThrough(screen);
+    MaskGeometry::DiamondPoints d = MaskGeometry::DiamondThrough(GetRectTransformPosition(target, scaleNum));
     clickRangeArr.clear();
-    clickRangeArr.push_back(std::make_unique<Math::Diamond>(d.top, d.right, d.bottom, d.left,
-                                                            PathOf(target ? target->sceneObject() : nullptr)));
+    clickRangeArr.push_back(std::make_unique<Math::Diamond>(d.top, d.right, d.bottom, d.left, PathOf(ObjectOf(target))));
     MaskGeometry::DiamondPoints local{ToLocal(d.top), ToLocal(d.right), ToLocal(d.bottom), ToLocal(d.left)};
     Corners box = MaskGeometry::BoxOf(local);
     positions_.clear();
@@ -169,14 +181,24 @@ void FTUEMask::SetPointerDownCallback(Callback outside, Callback inside) {
     insidePointerDownCallback = std::move(inside);
 }
 
+void FTUEMask::SetInsideCallback(Callback inside) {
+    ++callbackSettings_;
+    insideCallback = std::move(inside);
+}
+
+void FTUEMask::SetInsidePointerDownCallback(Callback inside) {
+    ++callbackSettings_;
+    insidePointerDownCallback = std::move(inside);
+}
+
 void FTUEMask::SetMaskVisible(bool visible) {
     IsMaskVisible = visible;
-    meshDirty_ = true;
+    SetVerticesDirty();
 }
 
 void FTUEMask::DisableMask() {
     IsMaskVisible = false;
-    meshDirty_ = true;
+    SetVerticesDirty();
     CanelAllInvoke();
     SetEnabled(false);
 }
@@ -201,32 +223,38 @@ void FTUEMask::StartClick() {
     if (id) pendingCalls_.push_back(id);
 }
 
-void FTUEMask::PassOn(MaskPointerEventKind kind, const MaskPointerEvent& e) {
+void FTUEMask::Raycast(const ui::PointerEventData& e) {
+    results.clear();
+    if (ui::EventSystem* events = ui::EventSystem::current()) events->RaycastAll(e, results);
+}
+
+template <class H>
+void FTUEMask::PassOn(ui::PointerEventData& e, void (H::*fn)(ui::PointerEventData&)) {
     // By index, size read at every step: a handler may fill the shared list again.
     for (size_t i = 1; i < results.size(); ++i) {
-        engine::SceneObject* o = results[i].object.Get();
+        engine::SceneObject* o = results[i].sceneObject.Get();
         if (o == sceneObject()) return;
-        if (o && Ui().ExecuteHierarchy(*o, kind, e)) return;
+        if (o && ui::ExecuteEvents::ExecuteHierarchy(o, e, fn)) return;
     }
 }
 
-void FTUEMask::OnPointerClick(const MaskPointerEvent& e) {
+void FTUEMask::OnPointerClick(ui::PointerEventData& e) {
     if (!canClickThrough_ || !isClickInside(e.position)) {
         Run(outsideCallback);
         return;
     }
     Run(insideCallback);
-    results.clear();
-    Ui().RaycastAll(e, results);
+    Raycast(e);
     for (size_t i = 0; i < results.size(); ++i) {
-        engine::SceneObject* o = results[i].object.Get();
+        engine::SceneObject* o = results[i].sceneObject.Get();
         if (!o || o == sceneObject()) continue;
-        Ui().ExecuteHierarchy(*o, MaskPointerEventKind::Click, e);  // only the first other hit
+        // Only the first other hit is tried.
+        ui::ExecuteEvents::ExecuteHierarchy(o, e, &ui::IPointerClickHandler::OnPointerClick);
         return;
     }
 }
 
-void FTUEMask::OnPointerDown(const MaskPointerEvent& e) {
+void FTUEMask::OnPointerDown(ui::PointerEventData& e) {
     if (!canClickThrough_) return;
     if (!isClickInside(e.position)) {
         Run(outsidePointerDownCallback);
@@ -234,37 +262,25 @@ void FTUEMask::OnPointerDown(const MaskPointerEvent& e) {
     }
     Run(insidePointerDownCallback);
     StartClick();
-    results.clear();
-    Ui().RaycastAll(e, results);
-    PassOn(MaskPointerEventKind::Down, e);
+    Raycast(e);
+    PassOn(e, &ui::IPointerDownHandler::OnPointerDown);
 }
 
-void FTUEMask::OnPointerUp(const MaskPointerEvent& e) {
+void FTUEMask::OnPointerUp(ui::PointerEventData& e) {
     // Every release ends the long press, wherever it happens: a release outside the
     // areas would leave a repeating one running for ever.
     CanelAllInvoke();
     if (!canClickThrough_ || !isClickInside(e.position)) return;
-    results.clear();
-    Ui().RaycastAll(e, results);
-    PassOn(MaskPointerEventKind::Up, e);
+    Raycast(e);
+    PassOn(e, &ui::IPointerUpHandler::OnPointerUp);
 }
 
-void FTUEMask::FillMesh(MaskMesh& out) {
-    meshDirty_ = false;
-    out.vertices.clear();
-    out.triangles.clear();
+void FTUEMask::OnPopulateMesh(ui::VertexHelper& vh) {
+    vh.Clear();
     if (!IsMaskVisible || positions_.empty() || indices_.empty()) return;
-    MaskVertex v;
-    v.r = Channel(color.r);
-    v.g = Channel(color.g);
-    v.b = Channel(color.b);
-    v.a = Channel(color.a);
-    for (const auto& p : positions_) {
-        v.position = p;
-        out.vertices.push_back(v);
-    }
-    for (size_t i = 0; i + 2 < indices_.size(); i += 3)
-        out.triangles.insert(out.triangles.end(), {indices_[i], indices_[i + 1], indices_[i + 2]});
+    const ui::Color32 c = ui::Color32::From(color);
+    for (const auto& p : positions_) vh.AddVert(p, c, {0, 0});
+    for (size_t i = 0; i + 2 < indices_.size(); i += 3) vh.AddTriangle(indices_[i], indices_[i + 1], indices_[i + 2]);
 }
 
 }  // namespace BX::FTUE

@@ -7,17 +7,21 @@
 // owner's callbacks runs. A press inside an area can also start a long press.
 //
 // Two spaces: click areas live in screen space (pixels, origin bottom-left), mesh
-// vertices in mask-local space (the mask's own rectangle, relative to its pivot). The UI
-// layer is reached through the seam in use (MaskUi.h).
+// vertices in mask-local space (the mask's own rectangle, relative to its pivot). A UI
+// rectangle reaches the screen through its nearest canvas (overlay: no camera; screen-space
+// camera: the canvas's camera; world: the canvas's camera or the main camera); screen
+// points reach the mask through its own canvas's camera unless that canvas is an overlay.
 //
 // A hole operation enables the component and marks the mesh for rebuilding; the lists
 // (click areas, vertices, indices) are the mask's own, cleared and refilled, never
-// replaced. A missing target gives a hole of zero size at screen (0, 0): for a mask over
-// the screen that dims everything. Main thread only; input handling allocates nothing in
-// steady state (one ray-cast list shared by every mask, filled and walked synchronously).
+// replaced. A missing target (or one under no canvas) gives a hole of zero size at screen
+// (0, 0): for a mask over the screen that dims everything. Main thread only; input
+// handling allocates nothing in steady state (one ray-cast list shared by every mask,
+// filled and walked synchronously).
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -25,38 +29,26 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/UI.h"
+#include "platform/ui/EventHandlers.h"
+#include "platform/ui/Graphic.h"
 #include "presentation/math/Shape.h"
 #include "tutorial/manager/IFtueMask.h"
 #include "tutorial/mask/MaskGeometry.h"
-#include "tutorial/mask/MaskUi.h"
 
 namespace BX::FTUE {
 
 // The long-press modes of the framework's buttons.
 enum class LongPressStatus : int32_t { DISABLE = 0, ONCE = 1, MULTIPLY = 2 };
 
-// The mesh the graphic hands to the renderer: vertices with 8-bit colour and texture
-// coordinate (0, 0), three indices per triangle.
-struct MaskVertex {
-    engine::Vector3 position;
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    engine::Vector2 uv;
-};
-struct MaskMesh {
-    std::vector<MaskVertex> vertices;
-    std::vector<int> triangles;
-};
-
-class FTUEMask final : public engine::Component, public IFtueMask {
+class FTUEMask final : public ui::Graphic,
+                       public IFtueMask,
+                       public ui::IPointerClickHandler,
+                       public ui::IPointerDownHandler,
+                       public ui::IPointerUpHandler {
 public:
     LongPressStatus longPressStatus = LongPressStatus::DISABLE;
     float timeThreshold = 0.2f;  // long-press delay and repeat interval, seconds
-    engine::Color color = engine::Color::white();  // the graphic's colour
     bool IsMaskVisible = true;
-
-    // The seam to the UI layer for every mask; nullptr goes back to the flat screen.
-    static void SetUi(IMaskUi* ui);
-    static IMaskUi& Ui();
 
     void SetRectangleMask(engine::RectTransform* target = nullptr, engine::RectTransform* hint = nullptr,
                           bool clickThrough = true, engine::SceneObject* clickTarget = nullptr,
@@ -65,7 +57,7 @@ public:
                                   bool clickThrough = true, engine::SceneObject* clickTarget = nullptr,
                                   bool isHintCellArr = false, float scaleNum = 0.95f) override;
     // A hole over a non-UI scene object's on-screen meshes (the hole is their screen
-    // rectangle scaled about its centre).
+    // rectangle by the main camera, scaled about its centre).
     void SetSceneObjectMask(engine::SceneObject* target, engine::RectTransform* hint = nullptr,
                             bool clickThrough = true, bool isHintCellArr = false, float scaleNum = 0.95f);
     void SetDiamondMask(engine::RectTransform* target = nullptr, engine::RectTransform* hint = nullptr,
@@ -73,14 +65,8 @@ public:
 
     void SetCallback(Callback outside = nullptr, Callback inside = nullptr) override;
     void SetPointerDownCallback(Callback outside = nullptr, Callback inside = nullptr) override;
-    void SetInsideCallback(Callback inside) {
-        ++callbackSettings_;
-        insideCallback = std::move(inside);
-    }
-    void SetInsidePointerDownCallback(Callback inside) {
-        ++callbackSettings_;
-        insidePointerDownCallback = std::move(inside);
-    }
+    void SetInsideCallback(Callback inside);
+    void SetInsidePointerDownCallback(Callback inside);
     // Hides or shows the dimming only: areas and callbacks stay.
     void SetMaskVisible(bool visible) override;
     // Hides the dimming and disables the component (no drawing, no input).
@@ -91,15 +77,10 @@ public:
     void SetOnLongPress(engine::ClickEvent e) { m_OnLongPress = std::move(e); }
     engine::SceneObject* MaskObject() override { return sceneObject(); }
 
-    // The UI event system's pointer events on the mask (scripts may call them too).
-    void OnPointerClick(const MaskPointerEvent& e);
-    void OnPointerDown(const MaskPointerEvent& e);
-    void OnPointerUp(const MaskPointerEvent& e);
-
-    // The graphic's mesh: rebuilt when marked; empty when the dimming is hidden or there
-    // is nothing to draw.
-    bool meshDirty() const { return meshDirty_; }
-    void FillMesh(MaskMesh& out);
+    // The event system's pointer events on the mask (scripts may call them too).
+    void OnPointerClick(ui::PointerEventData& e) override;
+    void OnPointerDown(ui::PointerEventData& e) override;
+    void OnPointerUp(ui::PointerEventData& e) override;
 
     const std::vector<std::unique_ptr<Math::Shape>>& clickAreas() const { return clickRangeArr; }
     const std::vector<engine::Vector3>& positions() const { return positions_; }
@@ -110,6 +91,8 @@ protected:
     void Awake() override;
     // Every disable or hide ends a pending long press (a repeating one would run on).
     void OnDisable() override;
+    // Empty when the dimming is hidden or there is nothing to draw.
+    void OnPopulateMesh(ui::VertexHelper& vh) override;
 
 private:
     const Math::Shape* isClickInside(engine::Vector2 screen) const;
@@ -122,14 +105,16 @@ private:
                  bool isHintCellArr);
     void PlaceHint(engine::RectTransform* hint, MaskGeometry::Corners local);
     void Refresh();
+    void Raycast(const ui::PointerEventData& e);
     // From the second hit on, passes the event down until an object handles it; the
     // mask's own object ends the walk.
-    void PassOn(MaskPointerEventKind kind, const MaskPointerEvent& e);
+    template <class H>
+    void PassOn(ui::PointerEventData& e, void (H::*fn)(ui::PointerEventData&));
     void StartClick();
-    void Run(Callback& slot);
     void LongPress4Click() { m_OnLongPress.Invoke(); }
+    void Run(Callback& slot);
 
-    static inline std::vector<MaskRaycastHit> results;  // shared by every mask
+    static inline std::vector<ui::RaycastResult> results;  // shared by every mask
     std::vector<std::unique_ptr<Math::Shape>> clickRangeArr;
     bool canClickThrough_ = true;
     Callback outsideCallback, insideCallback, outsidePointerDownCallback, insidePointerDownCallback;
@@ -137,9 +122,7 @@ private:
     std::vector<engine::Vector3> positions_;
     std::vector<int> indices_;
     std::vector<engine::RoutineId> pendingCalls_;
-    std::vector<MaskMeshBounds> meshScratch_;
     std::vector<MaskGeometry::Corners> projectedScratch_;
-    bool meshDirty_ = false;
     uint64_t callbackSettings_ = 0;  // counts every setting of a callback
 };
 

@@ -1,14 +1,17 @@
-// The mask on the flat screen (world x, y are pixels; a 1080 x 1920 mask centred on it),
-// with a test event system whose ray cast returns the hits a row names and whose
-// dispatch runs the nearest handler up the parent chain.
+// The mask on a 1080 x 1920 screen: a full-screen mask under an overlay canvas with a
+// graphic ray caster and an event system (the UI layer's test scene).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Mesh.h"
+#include "tests/platform/ui/UITestSupport.h"
 #include "tutorial/mask/FTUEMask.h"
 
 using namespace BX::FTUE;
@@ -18,62 +21,48 @@ using MaskGeometry::Corners;
 
 namespace {
 
-// The flat screen, with an event system and meshes a test sets up.
-class TestUi final : public FlatMaskUi {
-public:
-    std::vector<engine::SceneObject*> hits;
-    std::map<std::string, std::set<MaskPointerEventKind>> handlers;  // object name -> events it handles
-    std::vector<std::string> dispatched;
-    std::vector<MaskMeshBounds> meshes;
+using Journal = std::vector<std::string>;
 
-    void RaycastAll(const MaskPointerEvent&, std::vector<MaskRaycastHit>& out) override {
-        for (auto* o : hits) out.push_back({o});
-    }
-    engine::SceneObject* ExecuteHierarchy(engine::SceneObject& object, MaskPointerEventKind kind,
-                                          const MaskPointerEvent&) override {
-        for (engine::Transform* t = &object.transform(); t; t = t->parent()) {
-            auto it = handlers.find(t->sceneObject()->name());
-            if (it != handlers.end() && it->second.count(kind)) {
-                static const char* names[] = {"down", "up", "click"};
-                dispatched.push_back(std::string(names[static_cast<int>(kind)]) + " " + t->sceneObject()->name());
-                return t->sceneObject();
-            }
-        }
-        return nullptr;
-    }
-    void CollectMeshes(engine::SceneObject&, std::vector<MaskMeshBounds>& out) override {
-        out.insert(out.end(), meshes.begin(), meshes.end());
-    }
+// Writes "<event> <object>" for the pointer events it is sent.
+class Recorder final : public engine::Component,
+                       public ui::IPointerDownHandler,
+                       public ui::IPointerUpHandler,
+                       public ui::IPointerClickHandler {
+public:
+    explicit Recorder(Journal* journal) : journal_(journal) {}
+    void OnPointerDown(ui::PointerEventData&) override { journal_->push_back("down " + name()); }
+    void OnPointerUp(ui::PointerEventData&) override { journal_->push_back("up " + name()); }
+    void OnPointerClick(ui::PointerEventData&) override { journal_->push_back("click " + name()); }
+
+private:
+    Journal* journal_;
 };
 
-engine::RectTransform* MakeRect(const std::string& name, Vector2 lowerLeft, Vector2 size, engine::SceneObject* parent = nullptr) {
-    auto* o = engine::SceneObject::Create(name, parent);
-    auto* r = o->AddComponent<engine::RectTransform>();
-    r->SetPivot({0, 0});
-    r->SetSizeDelta(size);
-    o->transform().SetPosition({lowerLeft.x, lowerLeft.y, 0});
-    return r;
-}
-
-class FTUEMaskTest : public ::testing::Test {
+class FTUEMaskTest : public ui_test::UIScene {
 protected:
-    engine::Engine eng;
-    TestUi ui;
     FTUEMask* mask = nullptr;
-    std::vector<std::string> calls;
+    Journal calls;    // the mask's callbacks
+    Journal handled;  // what the objects under it were sent
 
     void SetUp() override {
-        FTUEMask::SetUi(&ui);
-        auto* o = engine::SceneObject::Create("MaskPanel");
-        auto* r = o->AddComponent<engine::RectTransform>();
-        r->SetSizeDelta({1080, 1920});
-        o->transform().SetPosition({540, 960, 0});
-        mask = o->AddComponent<FTUEMask>();
+        UIScene::SetUp();
+        mask = Box("MaskPanel", {540, 960}, {1080, 1920}, nullptr, false)->AddComponent<FTUEMask>();
         mask->SetCallback([this] { calls.push_back("outside"); }, [this] { calls.push_back("inside"); });
         mask->SetPointerDownCallback([this] { calls.push_back("outside down"); }, [this] { calls.push_back("inside down"); });
     }
-    void TearDown() override { FTUEMask::SetUi(nullptr); }
-
+    // A UI rectangle from screen point lb to rt (no image: nothing to hit).
+    engine::RectTransform* Rect(const std::string& name, Vector2 lb, Vector2 rt, engine::SceneObject* parent = nullptr) {
+        return Box(name, (lb + rt) * 0.5f, rt - lb, parent, false)->GetComponent<engine::RectTransform>();
+    }
+    // Drawn on top of its siblings.
+    void Raise(engine::SceneObject* o) {
+        o->transform().SetSiblingIndex(static_cast<int>(o->transform().parent()->childCount()) - 1);
+    }
+    ui::PointerEventData At(Vector2 p) {
+        ui::PointerEventData e(events);
+        e.position = p;
+        return e;
+    }
     std::vector<Corners> Rectangles() {
         std::vector<Corners> out;
         const auto& p = mask->positions();
@@ -87,11 +76,11 @@ protected:
 
 // The golden example: a target from screen (100, 200) to (300, 300) at scale 1.
 TEST_F(FTUEMaskTest, GoldenHoleOnAFullScreenMask) {
-    auto* target = MakeRect("Target", {100, 200}, {200, 100});
+    auto* target = Rect("Target", {100, 200}, {300, 300});
     mask->SetEnabled(false);
     mask->SetRectangleMask(target, nullptr, true, nullptr, false, 1);
     EXPECT_TRUE(mask->enabled()) << "a hole operation enables the mask";
-    EXPECT_TRUE(mask->meshDirty());
+    EXPECT_TRUE(mask->verticesDirty());
     ASSERT_EQ(mask->positions().size(), 16u);
     ASSERT_EQ(mask->indices().size(), 24u);
     EXPECT_EQ(Rectangles(), (std::vector<Corners>{{{-550, -970}, {-440, 970}},
@@ -101,23 +90,21 @@ TEST_F(FTUEMaskTest, GoldenHoleOnAFullScreenMask) {
     ASSERT_EQ(mask->clickAreas().size(), 1u);
     EXPECT_EQ(Area(0).lb, (Vector2{100, 200}));
     EXPECT_EQ(Area(0).rt, (Vector2{300, 300}));
-    EXPECT_EQ(Area(0).targetPath(), "/Target");
+    EXPECT_EQ(Area(0).targetPath(), "/Canvas/Target");
 
-    MaskMesh mesh;
     mask->color = {0, 0, 0, 0.5f};
-    mask->FillMesh(mesh);
-    EXPECT_FALSE(mask->meshDirty());
-    ASSERT_EQ(mesh.vertices.size(), 16u);
-    EXPECT_EQ(mesh.triangles, mask->indices());
-    EXPECT_EQ(mesh.vertices[5].position, (Vector3{-240, 970, 0}));
-    EXPECT_EQ(mesh.vertices[5].a, 128);
-    EXPECT_EQ(mesh.vertices[5].r, 0);
-    EXPECT_EQ(mesh.vertices[5].uv, (Vector2{0, 0}));
+    mask->SetVerticesDirty();
+    const ui::VertexHelper& mesh = mask->mesh();
+    EXPECT_FALSE(mask->verticesDirty());
+    ASSERT_EQ(mesh.vertices().size(), 16u);
+    EXPECT_EQ(mesh.indices(), mask->indices());
+    EXPECT_EQ(mesh.vertices()[5].position, (Vector3{-240, 970, 0}));
+    EXPECT_EQ(mesh.vertices()[5].color, (ui::Color32{0, 0, 0, 128}));
+    EXPECT_EQ(mesh.vertices()[5].uv0, (Vector2{0, 0}));
 }
 
 TEST_F(FTUEMaskTest, ScaleShrinksTheHoleAboutItsCentre) {
-    auto* target = MakeRect("Target", {100, 200}, {100, 40});
-    mask->SetRectangleMask(target);  // defaults: click-through on, scale 0.95
+    mask->SetRectangleMask(Rect("Target", {100, 200}, {200, 240}));  // defaults: click-through, 0.95
     EXPECT_TRUE(mask->canClickThrough());
     EXPECT_FLOAT_EQ(Area(0).rt.x - Area(0).lb.x, 95);
     EXPECT_FLOAT_EQ(Area(0).rt.y - Area(0).lb.y, 38);
@@ -125,35 +112,52 @@ TEST_F(FTUEMaskTest, ScaleShrinksTheHoleAboutItsCentre) {
     EXPECT_FLOAT_EQ(Area(0).lb.y + Area(0).rt.y, 440);
 }
 
-// No target: a zero hole at screen (0, 0), the mask's lower-left corner, so it all dims;
-// the only click area is that point, with an empty path.
+// No target, or one under no canvas: a zero hole at screen (0, 0), the mask's lower-left
+// corner, so everything dims; the only click area is that point.
 TEST_F(FTUEMaskTest, WithoutATargetTheWholeScreenDims) {
     mask->SetRectangleMask(nullptr, nullptr, false);
     EXPECT_EQ(Rectangles(), (std::vector<Corners>{{{-550, -970}, {-540, 970}}, {{-540, -970}, {550, 970}}}));
     ASSERT_EQ(mask->clickAreas().size(), 1u);
     EXPECT_EQ(Area(0).lb, (Vector2{0, 0}));
     EXPECT_EQ(Area(0).targetPath(), "");
-    // A rectangle with no canvas above it on the UI layer counts as no target.
-    struct NoCanvas final : FlatMaskUi {
-        std::optional<Corners> ScreenCorners(engine::RectTransform&) override { return std::nullopt; }
-    } none;
-    FTUEMask::SetUi(&none);
-    mask->SetRectangleMask(MakeRect("Floating", {100, 100}, {50, 50}), nullptr, true, nullptr, false, 0.5f);
+
+    auto* floating = engine::SceneObject::Create("Floating")->AddComponent<engine::RectTransform>();
+    floating->transform().SetPosition({300, 300, 0});
+    mask->SetRectangleMask(floating, nullptr, true, nullptr, false, 0.5f);
     EXPECT_EQ(Area(0).lb, (Vector2{0, 0}));
-    EXPECT_EQ(Area(0).rt, (Vector2{0, 0})) << "no scaling either";
+    EXPECT_EQ(Area(0).rt, (Vector2{0, 0})) << "no canvas: no corners, no scaling";
+    EXPECT_EQ(Area(0).targetPath(), "/Floating");
+}
+
+// A target on a world canvas reaches the screen through the main camera.
+TEST_F(FTUEMaskTest, TargetsOnAWorldCanvasAreProjectedByTheMainCamera) {
+    auto* cameraObject = engine::SceneObject::Create("MainCamera");
+    cameraObject->SetTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographicSize = 480;  // half a world unit per pixel
+    cameraObject->transform().SetPosition({0, 0, -10});
+    auto* world = engine::SceneObject::Create("WorldCanvas");
+    world->AddComponent<engine::RectTransform>();
+    world->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::WorldSpace;
+    auto* target = Rect("Sign", {-10, -20}, {10, 20}, world);
+    mask->SetRectangleMask(target, nullptr, true, nullptr, false, 1);
+    EXPECT_EQ(Area(0).lb, (Vector2{520, 920}));
+    EXPECT_EQ(Area(0).rt, (Vector2{560, 1000}));
 }
 
 // Hint cells: each hole adds its area and bands to the earlier ones.
 TEST_F(FTUEMaskTest, HintCellHolesAccumulate) {
-    auto* a = MakeRect("A", {100, 100}, {100, 100});
-    auto* b = MakeRect("B", {600, 1000}, {100, 100});
+    auto* a = Rect("A", {100, 100}, {200, 200});
+    auto* b = Rect("B", {600, 1000}, {700, 1100});
     mask->SetRectangleMask(a, nullptr, true, nullptr, false, 1);
     mask->SetRectangleMask(b, nullptr, true, nullptr, true, 1);
     ASSERT_EQ(mask->clickAreas().size(), 2u);
     EXPECT_EQ(mask->positions().size(), 32u);
-    for (Vector2 p : {Vector2{150, 150}, Vector2{650, 1050}}) mask->OnPointerClick({p});
-    mask->OnPointerClick({{400, 400}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"inside", "inside", "outside"}));
+    for (Vector2 p : {Vector2{150, 150}, Vector2{650, 1050}, Vector2{400, 400}}) {
+        auto e = At(p);
+        mask->OnPointerClick(e);
+    }
+    EXPECT_EQ(calls, (Journal{"inside", "inside", "outside"}));
     mask->SetRectangleMask(a, nullptr, true, nullptr, false, 1);
     EXPECT_EQ(mask->clickAreas().size(), 1u) << "a plain hole starts over";
     EXPECT_EQ(mask->positions().size(), 16u);
@@ -161,10 +165,8 @@ TEST_F(FTUEMaskTest, HintCellHolesAccumulate) {
 
 // The hint is moved under the mask and laid over the hole, in mask-local units.
 TEST_F(FTUEMaskTest, HintPlacement) {
-    auto* target = MakeRect("Target", {100, 200}, {200, 100});
-    auto* cellsHolder = engine::SceneObject::Create("Cells");
-    auto* hint = MakeRect("Hint", {5, 5}, {10, 10}, cellsHolder);
-    hint->SetPivot({0.5f, 0.5f});
+    auto* target = Rect("Target", {100, 200}, {300, 300});
+    auto* hint = Rect("Hint", {0, 0}, {10, 10}, engine::SceneObject::Create("Cells"));
     mask->SetRectangleMask(target, hint, true, nullptr, false, 1);
     EXPECT_EQ(hint->transform().parent(), &mask->transform());
     EXPECT_EQ(hint->sizeDelta(), (Vector2{200, 100}));
@@ -181,42 +183,59 @@ TEST_F(FTUEMaskTest, HintPlacement) {
 
 // Full dimming, the click area over the target.
 TEST_F(FTUEMaskTest, NoHollow) {
-    auto* target = MakeRect("Target", {100, 200}, {200, 100});
+    auto* target = Rect("Target", {100, 200}, {300, 300});
     mask->SetRectangleMask(target, nullptr, true, nullptr, false, 1);
     mask->SetRectangleMaskNoHollow(target, nullptr, true, nullptr, true, 0.7f);
     EXPECT_EQ(Rectangles(), (std::vector<Corners>{{{-550, -970}, {550, 970}}})) << "the mesh is always cleared";
     ASSERT_EQ(mask->clickAreas().size(), 2u) << "areas kept for a hint-cell area";
     EXPECT_FLOAT_EQ(Area(1).rt.x - Area(1).lb.x, 140);
-    mask->OnPointerClick({{200, 250}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"inside"}));
+    auto e = At({200, 250});
+    mask->OnPointerClick(e);
+    EXPECT_EQ(calls, (Journal{"inside"}));
 }
 
 TEST_F(FTUEMaskTest, DiamondHole) {
-    auto* target = MakeRect("Tile", {100, 200}, {200, 100});
-    mask->SetDiamondMask(target, nullptr, true, nullptr, 1);
+    mask->SetDiamondMask(Rect("Tile", {100, 200}, {300, 300}), nullptr, true, nullptr, 1);
     ASSERT_EQ(mask->clickAreas().size(), 1u);
     const auto& d = dynamic_cast<const BX::Math::Diamond&>(*mask->clickAreas()[0]);
     EXPECT_EQ(d.top, (Vector2{200, 300}));
     EXPECT_EQ(d.left, (Vector2{100, 250}));
-    EXPECT_EQ(d.targetPath(), "/Tile");
+    EXPECT_EQ(d.targetPath(), "/Canvas/Tile");
     ASSERT_EQ(mask->positions().size(), 16u + 12u) << "four bands around the box, four corner triangles";
     EXPECT_EQ(mask->positions()[16], (Vector3{-340, -760, 0})) << "bottom, in mask-local units";
     EXPECT_EQ(mask->positions()[17], (Vector3{-440, -760, 0})) << "lower-left";
     EXPECT_EQ(mask->indices().back(), 27);
-    mask->OnPointerClick({{105, 205}});   // the box's corner, outside the diamond
-    mask->OnPointerClick({{200, 250}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"outside", "inside"}));
+    for (Vector2 p : {Vector2{105, 205}, Vector2{200, 250}}) {  // the box's corner, then the middle
+        auto e = At(p);
+        mask->OnPointerClick(e);
+    }
+    EXPECT_EQ(calls, (Journal{"outside", "inside"}));
 }
 
-// The screen rectangle of an object's meshes; a mesh without mesh data is skipped.
+// The screen rectangle of an object's meshes by the main camera; a mesh component without
+// mesh data is skipped.
 TEST_F(FTUEMaskTest, SceneObjectHole) {
+    auto* cameraObject = engine::SceneObject::Create("MainCamera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 960;  // a world unit per pixel
+    cameraObject->transform().SetPosition({540, 960, -10});
+    auto mesh = [](Vector3 min, Vector3 max) {
+        auto m = std::make_shared<engine::Mesh>();
+        m->boundsMin = min;
+        m->boundsMax = max;
+        return m;
+    };
     auto* shelf = engine::SceneObject::Create("Shelf");
-    auto* part = engine::SceneObject::Create("Part", shelf);
     shelf->transform().SetPosition({100, 200, 0});
+    shelf->AddComponent<engine::MeshFilter>()->sharedMesh = mesh({0, 0, 0}, {100, 100, 0});
+    auto* part = engine::SceneObject::Create("Part", shelf);
     part->transform().SetLocalPosition({300, 0, 0});
-    ui.meshes = {{shelf, std::pair{Vector3{0, 0, 0}, Vector3{100, 100, 0}}},
-                 {part, std::nullopt},
-                 {part, std::pair{Vector3{-50, 50, 0}, Vector3{0, 150, 0}}}};
+    part->AddComponent<engine::MeshFilter>();  // no mesh data
+    part->AddComponent<engine::SkinnedMeshRenderer>()->sharedMesh = mesh({-50, 50, 0}, {0, 150, 0});
+    auto* hidden = engine::SceneObject::Create("Hidden", shelf);
+    hidden->AddComponent<engine::MeshFilter>()->sharedMesh = mesh({0, 0, 0}, {5000, 5000, 0});
+    hidden->SetActive(false);
+
     mask->SetSceneObjectMask(shelf, nullptr, true, false, 1);
     ASSERT_EQ(mask->clickAreas().size(), 1u);
     EXPECT_EQ(Area(0).lb, (Vector2{100, 200}));
@@ -228,110 +247,152 @@ TEST_F(FTUEMaskTest, SceneObjectHole) {
     EXPECT_EQ(Area(0).lb, (Vector2{175, 237.5f}));
     EXPECT_EQ(Area(0).rt, (Vector2{325, 312.5f}));
 
-    ui.meshes = {{part, std::nullopt}};
-    mask->SetSceneObjectMask(shelf, nullptr, false, false, 1);
-    EXPECT_EQ(Area(0).lb, (Vector2{0, 0})) << "no bounds: the empty rectangle";
+    auto* bare = engine::SceneObject::Create("Bare");
+    bare->AddComponent<engine::MeshFilter>();
+    bare->transform().SetPosition({300, 300, 0});
+    mask->SetSceneObjectMask(bare, nullptr, false, false, 1);
+    EXPECT_EQ(Area(0).lb, (Vector2{0, 0})) << "no mesh data: the empty rectangle";
+    EXPECT_EQ(Area(0).rt, (Vector2{0, 0}));
     EXPECT_FALSE(mask->canClickThrough());
 }
 
 TEST_F(FTUEMaskTest, VisibilityAndDisabling) {
-    mask->SetRectangleMask(MakeRect("T", {10, 10}, {10, 10}));
-    MaskMesh mesh;
+    mask->SetRectangleMask(Rect("T", {10, 10}, {20, 20}));
     mask->SetMaskVisible(false);
-    EXPECT_TRUE(mask->meshDirty());
-    mask->FillMesh(mesh);
-    EXPECT_TRUE(mesh.vertices.empty()) << "hidden dimming draws nothing";
+    EXPECT_TRUE(mask->verticesDirty());
+    EXPECT_TRUE(mask->mesh().vertices().empty()) << "hidden dimming draws nothing";
     EXPECT_TRUE(mask->enabled());
-    mask->OnPointerClick({{15, 15}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"inside"})) << "areas and callbacks stay";
+    auto e = At({15, 15});
+    mask->OnPointerClick(e);
+    EXPECT_EQ(calls, (Journal{"inside"})) << "areas and callbacks stay";
 
     mask->SetMaskVisible(true);
+    EXPECT_FALSE(mask->mesh().vertices().empty());
     mask->DisableMask();
     EXPECT_FALSE(mask->IsMaskVisible);
     EXPECT_FALSE(mask->enabled());
-    mask->FillMesh(mesh);
-    EXPECT_TRUE(mesh.vertices.empty());
+    EXPECT_TRUE(mask->mesh().vertices().empty());
     EXPECT_EQ(mask->clickAreas().size(), 1u);
 
-    auto* fresh = engine::SceneObject::Create("Fresh")->AddComponent<FTUEMask>();
-    fresh->FillMesh(mesh);
-    EXPECT_TRUE(mesh.vertices.empty()) << "empty lists draw nothing";
+    auto* fresh = Box("Fresh", {540, 960}, {100, 100}, nullptr, false)->AddComponent<FTUEMask>();
+    EXPECT_TRUE(fresh->mesh().vertices().empty()) << "empty lists draw nothing";
 }
 
-// Click, press and release through the event system: click-through x inside/outside x hits.
+// Click, press and release handled by the mask: click-through x inside/outside x what the
+// ray cast hits (top first, the mask included).
 TEST_F(FTUEMaskTest, PointerEventsTable) {
-    auto* target = MakeRect("Target", {100, 100}, {100, 100});
-    auto* button = engine::SceneObject::Create("Button");
-    auto* icon = engine::SceneObject::Create("Icon", button);  // no handler; its parent has
-    auto* plain = engine::SceneObject::Create("Plain");          // no handler anywhere
-    auto* other = engine::SceneObject::Create("Other");
-    ui.handlers = {{"Button", {MaskPointerEventKind::Click, MaskPointerEventKind::Down, MaskPointerEventKind::Up}},
-                   {"Other", {MaskPointerEventKind::Click, MaskPointerEventKind::Down, MaskPointerEventKind::Up}}};
-    engine::SceneObject* self = mask->sceneObject();
-    using K = MaskPointerEventKind;
+    auto* target = Rect("Target", {100, 100}, {200, 200});
+    using Fn = void (FTUEMask::*)(ui::PointerEventData&);
+    const Fn click = &FTUEMask::OnPointerClick, down = &FTUEMask::OnPointerDown, up = &FTUEMask::OnPointerUp;
+    // "Button" takes every event through its child "Icon" (Icon itself handles none);
+    // "Plain" takes ray casts and handles nothing; "Other" handles every event.
     struct Case {
         const char* why;
-        K kind;
+        Fn event;
         bool through, inside;
-        std::vector<engine::SceneObject*> hits;
-        std::vector<std::string> calls, dispatched;
+        std::vector<std::string> hits;  // top first
+        Journal calls, handled;
     } cases[] = {
-        {"click inside: the first other hit", K::Click, true, true, {self, icon, other}, {"inside"}, {"click Button"}},
-        {"click: only the mask is hit", K::Click, true, true, {self}, {"inside"}, {}},
-        {"click: only one hit is tried", K::Click, true, true, {plain, other}, {"inside"}, {}},
-        {"click outside", K::Click, true, false, {self, other}, {"outside"}, {}},
-        {"click inside, click-through off", K::Click, false, true, {self, other}, {"outside"}, {}},
-        {"click outside, click-through off", K::Click, false, false, {self, other}, {"outside"}, {}},
-        {"press inside: from the second hit", K::Down, true, true, {other, icon}, {"inside down"}, {"down Button"}},
-        {"press: the mask as second hit ends it", K::Down, true, true, {other, self, icon}, {"inside down"}, {}},
-        {"press: a hit without handler, then the next", K::Down, true, true, {self, plain, other}, {"inside down"}, {"down Other"}},
-        {"press: stops at the first that handles it", K::Down, true, true, {self, other, icon}, {"inside down"}, {"down Other"}},
-        {"press outside", K::Down, true, false, {self, other}, {"outside down"}, {}},
-        {"press inside, click-through off: nothing", K::Down, false, true, {self, other}, {}, {}},
-        {"press outside, click-through off: nothing", K::Down, false, false, {self, other}, {}, {}},
-        {"release inside", K::Up, true, true, {self, plain, icon}, {}, {"up Button"}},
-        {"release: the mask as second hit", K::Up, true, true, {other, self, icon}, {}, {}},
-        {"release outside: nothing", K::Up, true, false, {self, other}, {}, {}},
-        {"release inside, click-through off", K::Up, false, true, {self, other}, {}, {}},
+        {"click inside: the first other hit", click, true, true, {"Mask", "Icon", "Other"}, {"inside"}, {"click Button"}},
+        {"click: only the mask is hit", click, true, true, {"Mask"}, {"inside"}, {}},
+        {"click: only one hit is tried", click, true, true, {"Mask", "Plain", "Other"}, {"inside"}, {}},
+        {"click outside", click, true, false, {"Mask", "Other"}, {"outside"}, {}},
+        {"click inside, click-through off", click, false, true, {"Mask", "Other"}, {"outside"}, {}},
+        {"click outside, click-through off", click, false, false, {"Mask", "Other"}, {"outside"}, {}},
+        {"press inside: from the second hit", down, true, true, {"Other", "Icon"}, {"inside down"}, {"down Button"}},
+        {"press: the mask as second hit ends it", down, true, true, {"Other", "Mask", "Icon"}, {"inside down"}, {}},
+        {"press: a hit without handler, then the next", down, true, true, {"Mask", "Plain", "Other"}, {"inside down"}, {"down Other"}},
+        {"press: stops at the first that handles it", down, true, true, {"Mask", "Other", "Icon"}, {"inside down"}, {"down Other"}},
+        {"press outside", down, true, false, {"Mask", "Other"}, {"outside down"}, {}},
+        {"press inside, click-through off: nothing", down, false, true, {"Mask", "Other"}, {}, {}},
+        {"press outside, click-through off: nothing", down, false, false, {"Mask", "Other"}, {}, {}},
+        {"release inside", up, true, true, {"Mask", "Plain", "Icon"}, {}, {"up Button"}},
+        {"release: the mask as second hit", up, true, true, {"Other", "Mask", "Icon"}, {}, {}},
+        {"release outside: nothing", up, true, false, {"Mask", "Other"}, {}, {}},
+        {"release inside, click-through off", up, false, true, {"Mask", "Other"}, {}, {}},
     };
+    std::vector<engine::SceneObject*> layer;
     for (const auto& c : cases) {
+        for (auto* o : layer) engine::DestroyImmediate(o);
+        layer.clear();
+        // Later siblings are drawn on top: build bottom first, the mask at its place.
+        mask->raycastTarget = std::find(c.hits.begin(), c.hits.end(), "Mask") != c.hits.end();
+        for (auto it = c.hits.rbegin(); it != c.hits.rend(); ++it) {
+            if (*it == "Mask") {
+                Raise(mask->sceneObject());
+                continue;
+            }
+            bool button = *it == "Icon";
+            engine::SceneObject* o = Box(button ? "Button" : *it, {540, 960}, {1080, 1920}, nullptr, !button);
+            if (button) Box("Icon", {540, 960}, {1080, 1920}, o);
+            if (button || *it == "Other") o->AddComponent<Recorder>(&handled);
+            layer.push_back(o);
+        }
         mask->SetRectangleMask(target, nullptr, c.through, nullptr, false, 1);
-        ui.hits = c.hits;
-        ui.dispatched.clear();
+        handled.clear();
         calls.clear();
-        MaskPointerEvent e{c.inside ? Vector2{150, 150} : Vector2{500, 500}};
-        if (c.kind == K::Click) mask->OnPointerClick(e);
-        if (c.kind == K::Down) mask->OnPointerDown(e);
-        if (c.kind == K::Up) mask->OnPointerUp(e);
+        std::vector<ui::RaycastResult> hits;
+        events->RaycastAll(Vector2{150, 150}, hits);
+        std::vector<std::string> names;
+        for (const auto& h : hits) names.push_back(h.sceneObject->name() == "MaskPanel" ? "Mask" : h.sceneObject->name());
+        ASSERT_EQ(names, c.hits) << c.why << ": the scene is not as the row says";
+        auto e = At(c.inside ? Vector2{150, 150} : Vector2{500, 500});
+        (mask->*c.event)(e);
         EXPECT_EQ(calls, c.calls) << c.why;
-        EXPECT_EQ(ui.dispatched, c.dispatched) << c.why;
+        EXPECT_EQ(handled, c.handled) << c.why;
     }
 }
 
-// A callback that re-arms the mask from inside itself: the running one finishes, the new
-// one answers the next click.
-TEST_F(FTUEMaskTest, CallbacksReArmedFromInside) {
-    mask->SetRectangleMask(MakeRect("T", {10, 10}, {10, 10}));
+// Through the event system: a tap in the hole reaches the button under the mask, a tap
+// elsewhere only tells the owner.
+TEST_F(FTUEMaskTest, TapsThroughTheEventSystem) {
+    engine::SceneObject* shop = Box("ShopButton", {150, 150}, {100, 100});
+    shop->AddComponent<Recorder>(&handled);
+    Raise(mask->sceneObject());
+    mask->SetRectangleMask(shop->GetComponent<engine::RectTransform>(), nullptr, true, nullptr, false, 1);
+    events->PointerDown(0, {150, 150});
+    events->PointerUp(0, {150, 150});
+    events->PointerDown(0, {700, 700});
+    events->PointerUp(0, {700, 700});
+    EXPECT_EQ(calls, (Journal{"inside down", "inside", "outside down", "outside"}));
+    EXPECT_EQ(handled, (Journal{"down ShopButton", "up ShopButton", "click ShopButton"}))
+        << "the mask takes the press and passes each event to the button under the hole";
+
+    mask->SetRectangleMask(shop->GetComponent<engine::RectTransform>(), nullptr, false, nullptr, false, 1);
+    calls.clear();
+    events->PointerDown(0, {150, 150});
+    events->PointerUp(0, {150, 150});
+    EXPECT_EQ(calls, (Journal{"outside"})) << "click-through off: the hole takes nothing";
+    EXPECT_EQ(handled.size(), 3u);
+}
+
+// A callback that sets the callbacks from inside itself keeps what it set.
+TEST_F(FTUEMaskTest, CallbacksSetFromInside) {
+    mask->SetRectangleMask(Rect("T", {10, 10}, {20, 20}));
+    auto tap = [this](Vector2 p, bool press = false) {
+        auto e = At(p);
+        if (press)
+            mask->OnPointerDown(e);
+        else
+            mask->OnPointerClick(e);
+    };
     mask->SetCallback(nullptr, [this] {
         mask->SetCallback(nullptr, [this] { calls.push_back("second"); });
         calls.push_back("first");
     });
-    mask->OnPointerClick({{15, 15}});
-    mask->OnPointerClick({{15, 15}});
-    // Cleared from inside itself: it stays cleared.
+    tap({15, 15});
+    tap({15, 15});
     mask->SetCallback(nullptr, [this] {
         calls.push_back("clearing");
         mask->SetCallback();
     });
-    mask->OnPointerClick({{15, 15}});
-    mask->OnPointerClick({{15, 15}});
-    mask->OnPointerClick({{0, 0}});
-    // Left alone: it answers again.
+    tap({15, 15});
+    tap({15, 15});
+    tap({0, 0});
     mask->SetPointerDownCallback(nullptr, [this] { calls.push_back("down"); });
-    mask->OnPointerDown({{15, 15}});
-    mask->OnPointerDown({{15, 15}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "clearing", "down", "down"}))
-        << "missing callbacks are skipped";
+    tap({15, 15}, true);
+    tap({15, 15}, true);
+    EXPECT_EQ(calls, (Journal{"first", "second", "clearing", "down", "down"})) << "missing callbacks are skipped";
 }
 
 // Long press on the driven clock.
@@ -340,11 +401,19 @@ protected:
     int presses = 0;
     void SetUp() override {
         FTUEMaskTest::SetUp();
-        mask->SetRectangleMask(MakeRect("T", {100, 100}, {100, 100}), nullptr, true, nullptr, false, 1);
+        Arm();
         mask->onLongPress().AddListener([this] { ++presses; });
         eng.Step(0);
     }
-    void Press() { mask->OnPointerDown({{150, 150}}); }
+    void Arm(bool through = true) { mask->SetRectangleMask(Rect("T", {100, 100}, {200, 200}), nullptr, through, nullptr, false, 1); }
+    void Press() {
+        auto e = At({150, 150});
+        mask->OnPointerDown(e);
+    }
+    void Release(Vector2 p) {
+        auto e = At(p);
+        mask->OnPointerUp(e);
+    }
     void RunFor(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += 0.05f) eng.Step(0.05f);
     }
@@ -367,7 +436,7 @@ TEST_F(FTUEMaskLongPress, MultiplyRepeatsUntilReleased) {
     Press();
     RunFor(1.1f);
     EXPECT_EQ(presses, 4) << "at 0.25, 0.5, 0.75 and 1.0 s";
-    mask->OnPointerUp({{150, 150}});
+    Release({150, 150});
     RunFor(1);
     EXPECT_EQ(presses, 4);
 }
@@ -386,21 +455,26 @@ TEST_F(FTUEMaskLongPress, EveryReleaseDisableOrHideEndsTheRepeat) {
         const char* why;
         std::function<void()> end;
     } cases[] = {
-        {"release outside every area", [this] { mask->OnPointerUp({{900, 900}}); }},
+        {"release outside every area", [this] { Release({900, 900}); }},
         {"release with click-through off", [this] {
-             mask->SetRectangleMask(MakeRect("T2", {100, 100}, {100, 100}), nullptr, false, nullptr, false, 1);
-             mask->OnPointerUp({{150, 150}});
+             Arm(false);
+             Release({150, 150});
          }},
+        {"a release through the event system, outside", [this] { events->PointerUp(0, {900, 900}); }},
         {"CanelAllInvoke", [this] { mask->CanelAllInvoke(); }},
         {"DisableMask", [this] { mask->DisableMask(); }},
         {"the component disabled", [this] { mask->SetEnabled(false); }},
         {"the mask hidden", [this] { mask->sceneObject()->SetActive(false); }},
     };
+    Raise(mask->sceneObject());
     for (const auto& c : cases) {
         mask->sceneObject()->SetActive(true);
-        mask->SetRectangleMask(MakeRect("T", {100, 100}, {100, 100}), nullptr, true, nullptr, false, 1);
+        Arm();
         presses = 0;
-        Press();
+        if (std::string(c.why).find("event system") != std::string::npos)
+            events->PointerDown(0, {150, 150});
+        else
+            Press();
         RunFor(0.45f);
         ASSERT_EQ(presses, 2) << c.why;
         c.end();
