@@ -16,9 +16,11 @@ std::optional<std::string> WalkPrinter::Poll() {
     const PlayerController* w = walker_.Get();
     if (!w) return std::nullopt;
     std::string here = "(?)";
+    MapVector2 cell{NAN, NAN};
     if (const engine::TileLayer* layer = w->tilemap.Get()) {
         const engine::Vector3Int c = layer->WorldToCell(w->transform().position());
-        here = CellText(static_cast<float>(c.x), static_cast<float>(c.y));
+        cell = {static_cast<float>(c.x), static_cast<float>(c.y)};
+        here = CellText(cell.x, cell.y);
     }
     const std::string facing(MoveDirectionName(w->moveDirection));
     if (w->path.empty()) {
@@ -28,7 +30,8 @@ std::optional<std::string> WalkPrinter::Poll() {
                "\"";
     }
     const MapVector2 target = w->path.front();
-    if (walking_ && target == target_) return std::nullopt;
+    // A point under the walker is passed at its next step: nothing to say yet.
+    if ((walking_ && target == target_) || (!walking_ && target == cell)) return std::nullopt;
     walking_ = true;
     target_ = target;
     return "walk: " + here + " -> " + CellText(target.x, target.y) + " " + facing + " \"" +
