@@ -22,6 +22,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
+#include "platform/engine/RecordFields.h"
 #include "platform/engine/RigidBody2D.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "shell/components/LuaComponentTypes.h"
@@ -80,43 +81,13 @@ void LinkComponent(Owner* owner, const json& d, const char* key, engine::Handle<
     });
 }
 
-template <class T>
-void Read(const json& d, const char* key, T& into) {
-    auto it = d.find(key);
-    if (it == d.end()) return;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean()) into = it->get<bool>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (it->is_string()) into = it->get<std::string>();
-    } else {
-        if (it->is_number()) into = it->get<T>();
-    }
-}
-
-bool Floats(const json& v, float* out, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
-    return true;
-}
-
-void ReadColor(const json& d, const char* key, engine::Color& into) {
-    auto it = d.find(key);
-    if (it == d.end()) return;
-    float v[4] = {0, 0, 0, 1};
-    if (Floats(*it, v, 4) || Floats(*it, v, 3)) into = {v[0], v[1], v[2], v[3]};
-}
-
-void ReadVector2(const json& d, const char* key, engine::Vector2& into) {
-    float v[2];
-    if (auto it = d.find(key); it != d.end() && Floats(*it, v, 2)) into = {v[0], v[1]};
-}
+using engine::record::Read;
 
 bool ReadCell(const json& v, engine::Vector3Int& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer()) return false;
-    out = {v[0].get<int>(), v[1].get<int>(), 0};
+    int x = 0, y = 0;
+    if (!v.is_array() || v.size() != 2 || !engine::record::IntegerOf(v[0], x) || !engine::record::IntegerOf(v[1], y))
+        return false;
+    out = {x, y, 0};
     return true;
 }
 
@@ -132,7 +103,7 @@ std::shared_ptr<engine::Tile> ReadTile(const json& d, const std::string& name) {
         tile->sprite = LoadSpriteRecord(*s);
         if (!tile->sprite) Debug::LogError("[MapTypes] tile '" + name + "': no sprite " + s->dump());
     }
-    ReadColor(d, "color", tile->color);
+    Read(d, "color", tile->color);
     return tile;
 }
 
@@ -144,9 +115,9 @@ engine::Component* AddTileLayer(engine::SceneObject& o, const json& d) {
     auto* layer = o.AddComponent<engine::TileLayer>();
     if (d.value("layout", std::string("Isometric")) == "Rectangle") layer->cellLayout = engine::CellLayout::Rectangle;
     engine::Vector2 size{layer->cellSize.x, layer->cellSize.y};
-    ReadVector2(d, "cellSize", size);
+    Read(d, "cellSize", size);
     layer->cellSize = {size.x, size.y, layer->cellSize.z};
-    ReadColor(d, "color", layer->color);
+    Read(d, "color", layer->color);
     ReadSorting(d, *layer);
     std::map<std::string, std::shared_ptr<engine::Tile>> tiles;
     if (auto t = d.find("tiles"); t != d.end() && t->is_object())
@@ -187,7 +158,7 @@ engine::Component* AddSpriteRenderer(engine::SceneObject& o, const json& d) {
         r->sprite = LoadSpriteRecord(*s);
         if (!r->sprite) Debug::LogError("[MapTypes] '" + o.name() + "': no sprite " + s->dump());
     }
-    ReadColor(d, "color", r->color);
+    Read(d, "color", r->color);
     Read(d, "flipX", r->flipX);
     Read(d, "flipY", r->flipY);
     ReadSorting(d, *r);
@@ -199,7 +170,7 @@ void RegisterEnginePieces() {
     engine::ComponentTypes::Register("SpriteRenderer", AddSpriteRenderer);
     engine::ComponentTypes::Register("RigidBody2D", [](engine::SceneObject& o, const json& d) {
         auto* b = o.AddComponent<engine::RigidBody2D>();
-        ReadVector2(d, "velocity", b->velocity);
+        Read(d, "velocity", b->velocity);
         return b;
     });
     engine::ComponentTypes::Register("Animator", [](engine::SceneObject& o, const json& d) {

@@ -1,45 +1,18 @@
 #include "map/layers/MapDataExport.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "foundation/debug/Debug.h"
-#include "map/MapPosKey.h"
 #include "map/layers/MapLockedAreaDataManager.h"
 
 namespace BX::Map {
-namespace {
-
-std::string HexKey(int32_t key) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(key));
-    return buf;
-}
-
-}  // namespace
-
 std::optional<LayerCellSet> MapDataExport::InitTileMapData(const engine::TileLayer* layer) {
     if (!layer) return std::nullopt;
     return LayerCellSet::FromLayer(*layer);
 }
 
 bool MapDataExport::SaveTileMapData(const std::string& name, const LayerCellSet* set, MapExportResult& result) {
-    if (!set) return true;
-    const std::string dataPath = ProjectDataFolder();
-    if (dataPath.empty() || !IsSafeMapFileName(name)) {
-        result.Fail("MapDataExport: cannot write the map layer file '" + name + "'");
-        return false;
-    }
-    const std::string path = MapDataFolderOf(dataPath) + name + ".csv";
-    std::string text;
-    for (const LayerCell& c : set->cells()) Debug::Log(HexKey(MapPosKey(c.x, c.y)));
-    BuildMapLayerText(text, *set, ",", MapLayerEntry::KeyValue);
-    if (!WriteMapLayerFile(path, text, true)) {
-        result.Fail("MapDataExport: writing " + path + " failed");
-        return false;
-    }
-    result.written.push_back(path);
-    return true;
+    return !set || SaveMarkedMapLayerFile("MapDataExport", name, *set, MapLayerLog::HexKeys, result);
 }
 
 bool MapDataExport::InitAreaTileData(MapExportResult& result) {
@@ -71,12 +44,7 @@ MapExportResult MapDataExport::GeneratingMapData() {
         result.Fail("MapDataExport: the walkable layer is not set");
         return result;
     }
-    if (const auto* manager = sceneObject()->GetComponent<MapLockedAreaDataManager>())
-        for (const AreaData& area : manager->lockAreaDataList)
-            if (!area.sourceMap) {
-                result.Fail("MapDataExport: area " + std::to_string(area.areaId) + " has no tile layer");
-                return result;
-            }
+    if (!CheckAreaLayers(*sceneObject(), "MapDataExport", result)) return result;
 
     std::error_code ec;
     std::filesystem::create_directories(MapDataFolderOf(dataPath) + dirName, ec);

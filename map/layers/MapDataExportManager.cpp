@@ -22,24 +22,23 @@ bool MapDataExportManager::Fill(LayerCellSet& set, const engine::Handle<engine::
     return true;
 }
 
-bool MapDataExportManager::InitWalkableTileData() {
-    if (!Fill(walkableTileDataDic, tilemapWalkable, "tilemapWalkable")) return false;
+bool MapDataExportManager::FillUnblocked(LayerCellSet& set, const engine::Handle<engine::TileLayer>& layer,
+                                         const char* name) const {
+    if (!Fill(set, layer, name)) return false;
     if (!tilemapCollider) {
         Debug::LogError("MapDataExportManager: tilemapCollider is not set");
         return false;
     }
-    walkableTileDataDic.RemoveCellsOf(*tilemapCollider);
+    set.RemoveCellsOf(*tilemapCollider);
     return true;
 }
 
+bool MapDataExportManager::InitWalkableTileData() {
+    return FillUnblocked(walkableTileDataDic, tilemapWalkable, "tilemapWalkable");
+}
+
 bool MapDataExportManager::InitArrangableTileData() {
-    if (!Fill(arrangableTileDataDic, tilemapArrangable, "tilemapArrangable")) return false;
-    if (!tilemapCollider) {
-        Debug::LogError("MapDataExportManager: tilemapCollider is not set");
-        return false;
-    }
-    arrangableTileDataDic.RemoveCellsOf(*tilemapCollider);
-    return true;
+    return FillUnblocked(arrangableTileDataDic, tilemapArrangable, "tilemapArrangable");
 }
 
 bool MapDataExportManager::InitInDoorTileData() { return Fill(inDoorTileDataDic, tilemapInDoor, "tilemapInDoor"); }
@@ -162,13 +161,7 @@ bool MapDataExportManager::CheckLayers(MapExportResult& result) const {
             result.Fail(std::string("MapDataExportManager: ") + name + " is not set");
             return false;
         }
-    if (const auto* manager = sceneObject()->GetComponent<MapLockedAreaDataManager>())
-        for (const AreaData& area : manager->lockAreaDataList)
-            if (!area.sourceMap) {
-                result.Fail("MapDataExportManager: area " + std::to_string(area.areaId) + " has no tile layer");
-                return false;
-            }
-    return true;
+    return CheckAreaLayers(*sceneObject(), "MapDataExportManager", result);
 }
 
 MapExportResult MapDataExportManager::GeneratingMapData() {

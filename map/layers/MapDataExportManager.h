@@ -98,6 +98,8 @@ private:
     bool CheckLayers(MapExportResult& result) const;
     bool Save(std::string_view prefix, std::string_view suffix, const LayerCellSet& set, std::string_view separator,
               MapLayerEntry form, std::string_view pathLine);
+    // The layer's cells less the blocking layer's.
+    bool FillUnblocked(LayerCellSet& set, const engine::Handle<engine::TileLayer>& layer, const char* name) const;
     static bool Fill(LayerCellSet& set, const engine::Handle<engine::TileLayer>& layer, const char* name);
 
     MapExportResult result_;

@@ -7,6 +7,7 @@
 
 #include "foundation/debug/Debug.h"
 #include "map/MapPosKey.h"
+#include "map/layers/MapLockedAreaDataManager.h"
 #include "platform/engine/Engine.h"
 
 namespace BX::Map {
@@ -73,6 +74,42 @@ bool WriteMapLayerFile(const std::string& path, std::string_view text, bool byte
         Debug::LogError("cannot write " + path);
         return false;
     }
+    return true;
+}
+
+bool SaveMarkedMapLayerFile(std::string_view who, const std::string& name, const LayerCellSet& set, MapLayerLog log,
+                            MapExportResult& result) {
+    const std::string dataPath = ProjectDataFolder();
+    if (dataPath.empty() || !IsSafeMapFileName(name)) {
+        result.Fail(std::string(who) + ": cannot write the map layer file '" + name + "'");
+        return false;
+    }
+    const std::string path = MapDataFolderOf(dataPath) + name + ".csv";
+    std::string text;
+    if (log == MapLayerLog::HexKeys)
+        for (const LayerCell& c : set.cells()) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%X", static_cast<uint32_t>(MapPosKey(c.x, c.y)));
+            Debug::Log(hex);
+        }
+    BuildMapLayerText(text, set, ",", MapLayerEntry::KeyValue);
+    if (log == MapLayerLog::WholeText) Debug::Log(text);
+    if (!WriteMapLayerFile(path, text, true)) {
+        result.Fail(std::string(who) + ": writing " + path + " failed");
+        return false;
+    }
+    result.written.push_back(path);
+    return true;
+}
+
+bool CheckAreaLayers(const engine::SceneObject& object, std::string_view who, MapExportResult& result) {
+    const auto* manager = object.GetComponent<MapLockedAreaDataManager>();
+    if (!manager) return true;
+    for (const AreaData& area : manager->lockAreaDataList)
+        if (!area.sourceMap) {
+            result.Fail(std::string(who) + ": area " + std::to_string(area.areaId) + " has no tile layer");
+            return false;
+        }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "map/layers/LayerCellSet.h"
+#include "platform/engine/SceneObject.h"
 
 namespace BX::Map {
 
@@ -41,5 +42,18 @@ bool IsSafeMapFileName(std::string_view name);
 // Writes the text to the path, replacing any file there, creating its folder first; with
 // `byteOrderMark` the file starts with EF BB BF. False (logged) when it cannot be written.
 bool WriteMapLayerFile(const std::string& path, std::string_view text, bool byteOrderMark);
+
+// How the per-map and museum exporters log a file they write.
+enum class MapLayerLog { HexKeys, WholeText };
+
+// Writes "<map folder of the current project><name>.csv" from the set with a byte-order
+// mark, logging each key in upper-case hexadecimal (a negative key as its 32-bit two's
+// complement) or the whole text; a failure is put in `result` under `who`.
+bool SaveMarkedMapLayerFile(std::string_view who, const std::string& name, const LayerCellSet& set, MapLayerLog log,
+                            MapExportResult& result);
+
+// True when every area of the MapLockedAreaDataManager on the object (if any) has its
+// layer; otherwise the first one without is put in `result` under `who`.
+bool CheckAreaLayers(const engine::SceneObject& object, std::string_view who, MapExportResult& result);
 
 }  // namespace BX::Map

@@ -4,6 +4,8 @@
 // map layer files in the set are what the exporters write from the template today.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -36,15 +38,20 @@ const std::string kDemoSet = std::string(BX_SOURCE_DIR) + "/demo/bundles/v2";
 
 class ShopMapDemo : public ::testing::Test {
 protected:
+    // The set is built once per process: the device folders are found once per run.
+    static fs::path Out() { return fs::temp_directory_path() / ("bx-shopmap-" + std::to_string(::getpid())); }
+    static void SetUpTestSuite() { built_ = BX::Tools::BuildBundles({kDemoSet, (Out() / "Bundles").string(), "", 0}); }
+    static void TearDownTestSuite() { fs::remove_all(Out()); }
+    static inline bool built_ = false;
+
     engine::Engine eng;
-    bxtest::TempDir dir;
     engine::SceneObject* map = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(BX::Tools::BuildBundles({kDemoSet, dir.path("out/Bundles"), "", 0}));
-        eng.application().streamingAssetsPath = dir.path("out");
+        ASSERT_TRUE(built_);
+        eng.application().streamingAssetsPath = Out().string();
         auto* bm = BX::BundleManager::Instance();
-        bm->bundleManifest = BX::Bundle::BundleManifest::CreateFromFile(dir.path("out/Bundles/BundleManifest.dat"));
+        bm->bundleManifest = BX::Bundle::BundleManifest::CreateFromFile((Out() / "Bundles/BundleManifest.dat").string());
         ASSERT_NE(bm->bundleManifest, nullptr);
         BX::BXSpritesInfo::RegisterDecoder();
         BX::CoroutineManager::Instance()->StartRoutine(bm->GetAllAssetBundles());
@@ -58,7 +65,10 @@ protected:
         ASSERT_NE(map, nullptr);
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     }
-    void TearDown() override { BX::BundleManager::DestroyInstance(); }
+    void TearDown() override {
+        BX::BundleManager::DestroyInstance();
+        BX::ResourceManager::DestroyInstance();
+    }
 
     template <class T>
     T* At(const char* path) const {
