@@ -41,6 +41,7 @@ public:
     void Awake() override {
         for (auto& link : links) link();
         links.clear();
+        engine::Destroy(this);  // nothing is left to do; copies of the tree need not carry it
     }
 };
 

@@ -14,7 +14,8 @@ struct MapExportRun {
 };
 
 // `treeJson` is an object tree or a scene file ({"name", "objects"}); its sprites are left
-// out (an export reads only the layers' cells). Needs no engine: it makes its own.
+// out (an export reads only the layers' cells). It runs its own engine, so call it where
+// no other engine runs (a command, a test of its own).
 MapExportRun ExportMapTree(std::string_view treeJson, const std::string& dataFolder);
 
 }  // namespace BX::Tools
