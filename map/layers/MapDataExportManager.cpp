@@ -51,14 +51,18 @@ bool MapDataExportManager::InitWallTileData() {
     return right && left;
 }
 
-bool MapDataExportManager::InitLockedAreaTileDataByID(const AreaData& area) {
+bool MapDataExportManager::StoreArea(detail::AreaIdMap<LayerCellSet>& into, const AreaData& area) {
     const engine::TileLayer* layer = area.sourceMap.Get();
     if (!layer) {
         Debug::LogError("MapDataExportManager: area " + std::to_string(area.areaId) + " has no tile layer");
         return false;
     }
-    _allLockedAreaDataDic.GetOrAdd(area.areaId) = LayerCellSet::FromLayer(*layer);
+    into.GetOrAdd(area.areaId) = LayerCellSet::FromLayer(*layer);
     return true;
+}
+
+bool MapDataExportManager::InitLockedAreaTileDataByID(const AreaData& area) {
+    return StoreArea(_allLockedAreaDataDic, area);
 }
 
 bool MapDataExportManager::InitLockedAreaTileData() {
@@ -121,21 +125,17 @@ bool MapDataExportManager::SaveJunkTileData(std::string_view separator) {
     return Save(junkTilePrefix, "", junkTileDataDic, separator, MapLayerEntry::KeyValue, "");
 }
 
-bool MapDataExportManager::SaveLockedAreaTileData(std::string_view separator) {
-    for (const auto& [id, set] : _allLockedAreaDataDic.Entries())
+bool MapDataExportManager::SaveAreas(const detail::AreaIdMap<LayerCellSet>& areas, std::string_view separator) {
+    for (const auto& [id, set] : areas.Entries())
         if (!Save(lockedAreaPrefix, std::to_string(id), set, separator, MapLayerEntry::KeyValue, "")) return false;
     return true;
 }
 
-bool MapDataExportManager::GeneratingPartData(const AreaData& area) {
-    const engine::TileLayer* layer = area.sourceMap.Get();
-    if (!layer) {
-        Debug::LogError("MapDataExportManager: area " + std::to_string(area.areaId) + " has no tile layer");
-        return false;
-    }
-    _partAreaDataDic.GetOrAdd(area.areaId) = LayerCellSet::FromLayer(*layer);
-    return true;
+bool MapDataExportManager::SaveLockedAreaTileData(std::string_view separator) {
+    return SaveAreas(_allLockedAreaDataDic, separator);
 }
+
+bool MapDataExportManager::GeneratingPartData(const AreaData& area) { return StoreArea(_partAreaDataDic, area); }
 
 bool MapDataExportManager::InitAreaTilePartData() {
     _partAreaDataDic.Clear();
@@ -144,11 +144,7 @@ bool MapDataExportManager::InitAreaTilePartData() {
     return true;
 }
 
-bool MapDataExportManager::SavePartData(std::string_view separator) {
-    for (const auto& [id, set] : _partAreaDataDic.Entries())
-        if (!Save(lockedAreaPrefix, std::to_string(id), set, separator, MapLayerEntry::KeyValue, "")) return false;
-    return true;
-}
+bool MapDataExportManager::SavePartData(std::string_view separator) { return SaveAreas(_partAreaDataDic, separator); }
 
 bool MapDataExportManager::CheckLayers(MapExportResult& result) const {
     const std::pair<const char*, const engine::Handle<engine::TileLayer>*> layers[] = {

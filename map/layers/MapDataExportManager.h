@@ -100,6 +100,8 @@ private:
               MapLayerEntry form, std::string_view pathLine);
     // The layer's cells less the blocking layer's.
     bool FillUnblocked(LayerCellSet& set, const engine::Handle<engine::TileLayer>& layer, const char* name) const;
+    static bool StoreArea(detail::AreaIdMap<LayerCellSet>& into, const AreaData& area);
+    bool SaveAreas(const detail::AreaIdMap<LayerCellSet>& areas, std::string_view separator);
     static bool Fill(LayerCellSet& set, const engine::Handle<engine::TileLayer>& layer, const char* name);
 
     MapExportResult result_;
