@@ -22,7 +22,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
-#include "platform/engine/RecordFields.h"
+#include "platform/engine/EditorData.h"
 #include "platform/engine/RigidBody2D.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "shell/components/LuaComponentTypes.h"
@@ -82,11 +82,12 @@ void LinkComponent(Owner* owner, const json& d, const char* key, engine::Handle<
     });
 }
 
-using engine::record::Read;
+using engine::editor::Read;
 
 bool ReadCell(const json& v, engine::Vector3Int& out) {
     int x = 0, y = 0;
-    if (!v.is_array() || v.size() != 2 || !engine::record::IntegerOf(v[0], x) || !engine::record::IntegerOf(v[1], y))
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+        !engine::editor::IntegerOf(v[0], x) || !engine::editor::IntegerOf(v[1], y))
         return false;
     out = {x, y, 0};
     return true;

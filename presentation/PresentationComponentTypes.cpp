@@ -5,9 +5,10 @@
 #include "content/resources/ResourceManager.h"
 #include "content/resources/SpriteRecord.h"
 #include "foundation/debug/Debug.h"
+#include "platform/engine/EditorData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
-#include "platform/engine/RecordFields.h"
+#include "platform/ui/UITypes.h"
 #include "presentation/animation/BXAnimator.h"
 #include "presentation/animation/RotateAnimation.h"
 #include "presentation/animation/Sheet4Anim.h"
@@ -19,6 +20,7 @@
 #include "presentation/tweens/RotationTween.h"
 #include "presentation/tweens/ScaleTween.h"
 #include "presentation/tweens/TransformTween.h"
+#include "presentation/ui/UIWidgetTypes.h"
 #include "shell/components/LuaComponentTypes.h"
 
 namespace BX::Presentation {
@@ -27,7 +29,8 @@ namespace {
 using json = nlohmann::json;
 using namespace BX::Animation;
 
-using engine::record::Read;
+using engine::editor::Floats;
+using engine::editor::Read;
 
 void Read(const json& d, const char* key, std::optional<engine::AnimationCurve>& into) {
     auto it = d.find(key);
@@ -254,6 +257,8 @@ void RegisterPresentationTypes() {
     RegisterAnimation();
     BXAnimatorData::RegisterDecoder();
     RegisterProcessorFactories();
+    ui::RegisterUITypes();
+    RegisterUIWidgetTypes();
 }
 
 }  // namespace BX::Presentation
