@@ -5,6 +5,7 @@
 #include "map/TilePathFinder.h"
 #include "map/tiles/LayerCells.h"
 #include "platform/engine/VectorText.h"
+#include "platform/ui/EventData.h"
 
 namespace BX::Map {
 
@@ -15,7 +16,11 @@ void MouseEventListenerTest::Start() {
     if (const engine::TileLayer* blocking = colliderTileMap.Get()) SetLayerInWalkableTable(*blocking, 0, *walkableDic);
 }
 
-void MouseEventListenerTest::OnPointerClick(engine::Vector3 hitWorldPosition) {
+void MouseEventListenerTest::OnPointerClick(ui::PointerEventData& eventData) {
+    ClickAt(eventData.pointerPressRaycast.worldPosition);
+}
+
+void MouseEventListenerTest::ClickAt(engine::Vector3 hitWorldPosition) {
     engine::TileLayer* layer = tileMap.Get();
     const engine::SceneObject* who = player.Get();
     if (!layer || !who) {

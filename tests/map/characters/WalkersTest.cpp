@@ -13,7 +13,12 @@
 #include "map/characters/PlayerController.h"
 #include "map/characters/WalkPrinter.h"
 #include "map/tiles/LayerCells.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/PolygonCollider2D.h"
+#include "platform/ui/Raycasters.h"
 #include "platform/engine/VectorText.h"
 #include "tests/map/characters/TestSkeleton.h"
 #include "tests/support/VectorExpect.h"
@@ -230,7 +235,7 @@ TEST(MouseEventListenerTest, BlockedCellsHoldZeroAndTheClickedPathIsClearedFromT
 
     engine::LogCapture log;
     const Vector3 hit = walkable->GetCellCenterWorld({2, 0, 0});
-    tester->OnPointerClick(hit);
+    tester->ClickAt(hit);
     EXPECT_EQ(log.Infos(), (std::vector<std::string>{"Player Position: (0.0, 0.0)",
                                                      "World Position: " + engine::ToString(hit),
                                                      "End Position: (2, 0, 0)"}));
@@ -244,6 +249,31 @@ TEST(MouseEventListenerTest, BlockedCellsHoldZeroAndTheClickedPathIsClearedFromT
     EXPECT_EQ(walkable->tileCount(), 9u - path->size());
     // No path: the layer stays as it is.
     const size_t left = walkable->tileCount();
-    tester->OnPointerClick(walkable->GetCellCenterWorld({1, 1, 0}));
+    tester->ClickAt(walkable->GetCellCenterWorld({1, 1, 0}));
     EXPECT_EQ(walkable->tileCount(), left);
+}
+
+TEST(MouseEventListenerTest, APointerClickOnTheMapFindsThePathToTheCellUnderIt) {
+    engine::Engine eng;
+    engine::render::Screen::SetResolution(1080, 1920);
+    auto* events = engine::SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
+    auto* cameraObject = engine::SceneObject::Create("MapCamera");
+    cameraObject->transform().SetPosition({0, 0, -10});
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 9.6f;  // 0.01 world units per pixel
+    cameraObject->AddComponent<ui::Physics2DRaycaster>();
+    auto* map = engine::SceneObject::Create("Map");
+    map->AddComponent<ui::PolygonCollider2D>()->SetPoints({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
+    auto* walkable = engine::SceneObject::Create("Walkable", map)->AddComponent<engine::TileLayer>();
+    auto tile = engine::Tile::Create();
+    for (int x = 0; x < 4; ++x) walkable->SetTile({x, 0, 0}, tile);
+    auto* player = engine::SceneObject::Create("Player");
+    player->transform().SetPosition(walkable->GetCellCenterWorld({0, 0, 0}));
+    auto* tester = map->AddComponent<MouseEventListenerTest>();
+    tester->player = player;
+    tester->tileMap = walkable;
+    eng.Step(0.02f);
+    // Cell (3, 0) has its centre at (0.75, 0.5): 75 and 50 pixels from the screen centre.
+    events->PointerDown(0, {540 + 75, 960 + 50});
+    events->PointerUp(0, {540 + 75, 960 + 50});
+    EXPECT_EQ(walkable->tileCount(), 0u);  // (0, 0) to (3, 0): every cell of the path cleared
 }
