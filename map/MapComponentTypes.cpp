@@ -1,5 +1,6 @@
 #include "map/MapComponentTypes.h"
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -84,11 +85,19 @@ void LinkComponent(Owner* owner, const json& d, const char* key, engine::Handle<
 
 using engine::editor::Read;
 
+// A whole number within the cell range.
+bool CellCoordinate(const json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
+                               : v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX)
+        return false;
+    out = static_cast<int>(v.get<int64_t>());
+    return true;
+}
+
 bool ReadCell(const json& v, engine::Vector3Int& out) {
     int x = 0, y = 0;
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
-        !engine::editor::IntegerOf(v[0], x) || !engine::editor::IntegerOf(v[1], y))
-        return false;
+    if (!v.is_array() || v.size() != 2 || !CellCoordinate(v[0], x) || !CellCoordinate(v[1], y)) return false;
     out = {x, y, 0};
     return true;
 }

@@ -3,51 +3,19 @@
 // registration of a factory that uses them. Each reader leaves its target as it was
 // when the key is missing or of the wrong kind. Booleans,
 // enumerations (integers), texts and numbers by their JSON kinds; vectors as arrays of
-// numbers; colours as [r, g, b] or [r, g, b, a]. An integer (or enumeration) target takes
-// only a number that fits it (a float is truncated toward zero as before); a value out
-// of its range, infinite or NaN leaves it as it was rather than being cast.
-#include <cmath>
+// numbers; colours as [r, g, b] or [r, g, b, a]. An integer target reads as GetInteger
+// does (JsonInteger.h); a float beyond its range leaves it as it was rather than being cast.
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <string>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/JsonInteger.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ObjectTree.h"
 
 namespace engine::editor {
-
-// The number as an integer of type T when it fits (a float truncated toward zero).
-template <class T>
-bool IntegerOf(const nlohmann::json& v, T& out) {
-    using Limits = std::numeric_limits<T>;
-    if (v.is_number_unsigned()) {
-        const uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(Limits::max())) return false;
-        out = static_cast<T>(u);
-        return true;
-    }
-    if (v.is_number_integer()) {
-        const int64_t i = v.get<int64_t>();
-        if (i < 0 && std::is_unsigned_v<T>) return false;
-        if (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(Limits::max())) return false;
-        if constexpr (std::is_signed_v<T>)
-            if (i < static_cast<int64_t>(Limits::min())) return false;
-        out = static_cast<T>(i);
-        return true;
-    }
-    if (v.is_number_float()) {
-        const double d = std::trunc(v.get<double>());
-        // Both limits as doubles: the lowest is exact, max + 1 a power of two.
-        if (!(d >= static_cast<double>(Limits::min()) && d < static_cast<double>(Limits::max()) + 1.0)) return false;
-        out = static_cast<T>(d);
-        return true;
-    }
-    return false;
-}
 
 template <class T>
 void Read(const nlohmann::json& d, const char* key, T& into) {
@@ -56,12 +24,17 @@ void Read(const nlohmann::json& d, const char* key, T& into) {
     if constexpr (std::is_same_v<T, bool>) {
         if (it->is_boolean()) into = it->get<bool>();
     } else if constexpr (std::is_enum_v<T>) {
-        int v = 0;
-        if (it->is_number_integer() && IntegerOf(*it, v)) into = static_cast<T>(v);
+        if (it->is_number_integer()) into = static_cast<T>(it->get<int>());
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (it->is_string()) into = it->get<std::string>();
     } else if constexpr (std::is_integral_v<T>) {
-        IntegerOf(*it, into);
+        // A float beyond T's range is refused (GetInteger) rather than cast.
+        if (it->is_number()) {
+            try {
+                into = GetInteger<T>(*it);
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
     } else {
         if (it->is_number()) into = it->get<T>();
     }
