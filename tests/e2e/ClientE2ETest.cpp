@@ -62,13 +62,9 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
     EXPECT_TRUE(Has(out, "; bundles 1.0.1; " + WholeSetCounts("v2") + ";")) << out;
-    // The full bar with the set's size. The view prints one line per step of the bar and
-    // rounds the percentage, so the full bar can show up while the last small file (the
-    // shop table, 43 bytes) is still to come: its count may be a tenth short.
+    // The full bar with the set's size: the view rounds down, so 100% means every byte.
     const std::string size = SetSizeKiB("v2");
-    std::string done = Find(out, R"(\[progress\] \[#{20}\] 100%  (\d+\.\d) of )" + size + " KiB");
-    ASSERT_FALSE(done.empty()) << out;
-    EXPECT_GE(std::stod(done), std::stod(size) - 0.15) << out;
+    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  " + size + " of " + size + " KiB")) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
     ExpectWholeSet(out);
