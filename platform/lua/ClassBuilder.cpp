@@ -381,7 +381,7 @@ int WriteOnlyGetter::Invoke(lua_State* L, int) noexcept {
 }  // namespace detail
 
 EnumBuilder::EnumBuilder(LuaState& state, std::string_view fullName)
-    : state_(state), table_(EnsureNamespace(state, fullName)) {}
+    : table_(EnsureNamespace(state, fullName)) {}
 
 EnumBuilder& EnumBuilder::Value(std::string_view name, int64_t value) {
     lua_State* L = table_.state();

@@ -408,7 +408,6 @@ public:
     EnumBuilder& Value(std::string_view name, int64_t value);
 
 private:
-    LuaState& state_;
     LuaTable table_;
 };
 
