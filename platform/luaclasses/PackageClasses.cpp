@@ -173,7 +173,6 @@ void RegisterOptionDataList(LuaState& s) {
         .Constructor<>()
         .Property("Count", &OptionDataList::Count)
         .Method("Add", [](OptionDataList& l, std::string text) { l.Add(OptionData(std::move(text))); })
-        .Method("Add", [](OptionDataList& l, const OptionData& o) { l.Add(o); })
         .Method("Get", [](OptionDataList& l, int i) -> std::optional<OptionData> {
             if (const OptionData* o = l.At(i)) return *o;
             return std::nullopt;

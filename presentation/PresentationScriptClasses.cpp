@@ -1,0 +1,162 @@
+#include "presentation/PresentationScriptClasses.h"
+#include "presentation/ui/UIScriptClasses.h"
+
+#include <string>
+
+#include "foundation/events/Action.h"
+#include "platform/lua/ClassBuilder.h"
+#include "platform/lua/LuaRef.h"
+#include "presentation/ShaderUtil.h"
+#include "presentation/audio/AudioManager.h"
+#include "presentation/audio/EngineAudioManager.h"
+#include "presentation/billboards/SimpleBillboard.h"
+#include "presentation/postprocess/PostProcessStack.h"
+#include "presentation/spritesheets/BXRuntimeImage.h"
+#include "presentation/spritesheets/SpritePackerManager.h"
+#include "presentation/tweens/AlphaTween.h"
+#include "presentation/tweens/ITweener.h"
+#include "presentation/tweens/PositionTween.h"
+#include "presentation/tweens/RotationTween.h"
+#include "presentation/tweens/ScaleTween.h"
+
+namespace BX::Presentation {
+namespace {
+
+using engine::Component;
+using lua::ClassBuilder;
+using lua::LuaState;
+
+// The tweens' base: timing, play direction and the finished callback (a script function).
+void RegisterTweener(LuaState& s) {
+    ClassBuilder<ITweener>(s, "ITweener")
+        .Base<Component>()
+        .Property("duration", &ITweener::Duration, &ITweener::SetDuration)
+        .Property("delay", &ITweener::Delay, &ITweener::SetDelay)
+        .Property("style", [](ITweener& t) { return static_cast<int>(t.PlayStyle()); },
+                  [](ITweener& t, int v) { t.SetPlayStyle(static_cast<ITweener::Style>(v)); })
+        .Property("isPlaying", [](ITweener& t) { return t.isPlaying; })
+        .Property("tweenFactor", &ITweener::tweenFactor)
+        .Method("PlayForward", &ITweener::PlayForward)
+        .Method("PlayReverse", &ITweener::PlayReverse)
+        .Method("Play", &ITweener::Play)
+        .Method("ResetToBeginning", &ITweener::ResetToBeginning)
+        .Method("Toggle", &ITweener::Toggle)
+        .Method("SetOnFinished", [](ITweener& t, lua::LuaFunction f) {
+            t.SetOnFinished(ITweener::Callback([f] { f.Invoke(); }));
+        })
+        .Method("ClearOnFinished", &ITweener::ClearOnFinished);
+}
+
+void RegisterAlphaTween(LuaState& s) {
+    ClassBuilder<AlphaTween>(s, "AlphaTween")
+        .Base<ITweener>()
+        .Property("from", &AlphaTween::from)
+        .Property("to", &AlphaTween::to)
+        .Property("value", &AlphaTween::value, &AlphaTween::SetValue);
+}
+void RegisterPositionTween(LuaState& s) {
+    ClassBuilder<PositionTween>(s, "PositionTween").Base<ITweener>().Property("isLocal", &PositionTween::isLocal);
+}
+void RegisterPopUpPositionTween(LuaState& s) {
+    ClassBuilder<PopUpPositionTween>(s, "PopUpPositionTween").Base<PositionTween>();
+}
+void RegisterRotationTween(LuaState& s) {
+    ClassBuilder<RotationTween>(s, "RotationTween")
+        .Base<ITweener>()
+        .Method("SetCurrentValueToStart", &RotationTween::SetCurrentValueToStart)
+        .Method("SetCurrentValueToEnd", &RotationTween::SetCurrentValueToEnd);
+}
+void RegisterScaleTween(LuaState& s) {
+    ClassBuilder<ScaleTween>(s, "ScaleTween")
+        .Base<ITweener>()
+        .Property("from", &ScaleTween::from)
+        .Property("to", &ScaleTween::to);
+}
+
+void RegisterAudioManager(LuaState& s) {
+    ClassBuilder<AudioManager>(s, "BX.AudioManager")
+        .Base<Component>()
+        .StaticProperty("Instance", [] { return AudioManager::Instance(); })
+        .Method("PlayMusic", [](AudioManager& a, const std::string& name) { a.PlayMusic(name); })
+        .Method("PlayMusic", [](AudioManager& a, const std::string& name, bool loop) { a.PlayMusic(name, loop); })
+        .Method("StopMusic", [](AudioManager& a) { a.StopMusic(); })
+        .Method("PlayEffect", [](AudioManager& a, const std::string& name) { a.PlayEffect(name); })
+        .Method("StopEffect", &AudioManager::StopEffect)
+        .Method("SetMusicVolume", &AudioManager::SetMusicVolume)
+        .Method("SetEffectVolume", &AudioManager::SetEffectVolume)
+        .Property("CurrentMusicLength", &AudioManager::CurrentMusicLength);
+}
+void RegisterEngineAudioManager(LuaState& s) {
+    ClassBuilder<EngineAudioManager>(s, "BX.EngineAudioManager").Base<AudioManager>();
+}
+
+void RegisterBillboard(LuaState& s) {
+    using B = Animation::SimpleBillboard;
+    ClassBuilder<B>(s, "BX.Animation.SimpleBillboard")
+        .Base<Component>()
+        .Method("UpdateRotation", &B::UpdateRotation);
+}
+
+void RegisterSpritePacker(LuaState& s) {
+    using M = SpritePacker::SpritePackerManager;
+    ClassBuilder<M>(s, "BX.SpritePacker.SpritePackerManager")
+        .Base<Component>()
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Method("SetSheetSize", [](M& m, const std::string& tag, int w, int h, int f) { m.SetSheetSize(tag, w, h, f); })
+        .Method("ReleaseAll", &M::ReleaseAll);
+}
+void RegisterRuntimeImage(LuaState& s) {
+    using I = UI::BXRuntimeImage;
+    ClassBuilder<I>(s, "Engine.UI.BXRuntimeImage")
+        .Base<engine::RawImage>()
+        .Method("Load", [](I& i, const std::string& path, const std::string& tag) { i.Load(path, tag); })
+        .Method("ForceSetToEmpty", &I::ForceSetToEmpty);
+}
+
+void RegisterPostProcess(LuaState& s) {
+    using P = Render::PostProcessStack;
+    ClassBuilder<P>(s, "BX.Render.PostProcessStack")
+        .Base<Component>()
+        .Property("fastBloom", &P::fastBloom)
+        .Property("bloomThreshold", &P::bloomThreshold)
+        .Property("fxaa", &P::fxaa)
+        .Property("greyScreen", &P::greyScreen)
+        .Property("GreyValue", &P::GreyValue)
+        .Method("StartGrabing", &P::StartGrabing);
+}
+
+void RegisterShaderUtil(LuaState& s) {
+    using U = Util::ShaderUtil;
+    ClassBuilder<U>(s, "BX.Util.ShaderUtil")
+        .StaticProperty("ID_Color", &U::ID_Color)
+        .StaticProperty("ID_MainTex", &U::ID_MainTex)
+        .StaticProperty("ID_MainTex_ST", &U::ID_MainTex_ST)
+        .StaticProperty("ID_MainTex_ST2", &U::ID_MainTex_ST2)
+        .StaticProperty("ID_MainTex_TexelSize", &U::ID_MainTex_TexelSize)
+        .StaticProperty("ID_MaskTex", &U::ID_MaskTex)
+        .StaticProperty("ID_BloomTex", &U::ID_BloomTex);
+}
+
+}  // namespace
+
+std::vector<lua::BindEntry> PresentationScriptClasses() {
+    std::vector<lua::BindEntry> out = {
+        {"ITweener", RegisterTweener},
+        {"AlphaTween", RegisterAlphaTween},
+        {"PositionTween", RegisterPositionTween},
+        {"PopUpPositionTween", RegisterPopUpPositionTween},
+        {"RotationTween", RegisterRotationTween},
+        {"ScaleTween", RegisterScaleTween},
+        {"BX.AudioManager", RegisterAudioManager},
+        {"BX.EngineAudioManager", RegisterEngineAudioManager},
+        {"BX.Animation.SimpleBillboard", RegisterBillboard},
+        {"BX.SpritePacker.SpritePackerManager", RegisterSpritePacker},
+        {"Engine.UI.BXRuntimeImage", RegisterRuntimeImage},
+        {"BX.Render.PostProcessStack", RegisterPostProcess},
+        {"BX.Util.ShaderUtil", RegisterShaderUtil},
+    };
+    for (lua::BindEntry& e : UIScriptClasses()) out.push_back(std::move(e));
+    return out;
+}
+
+}  // namespace BX::Presentation
