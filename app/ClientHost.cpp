@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ScriptClassList.h"
 #include "content/bundles/BundleManager.h"
 #include "content/update/BXGameUpdater.h"
 #include "content/update/BundleDownloader.h"
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
-#include "map/WalkableAreaBindings.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
@@ -102,7 +102,7 @@ bool ClientHost::Boot() {
     engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>());
     engine::Resources::Register("BXResourceData", std::make_shared<BX::Performance::BXResourceData>());
     varnelo::RegisterBootComponentTypes();
-    BX::Map::InstallWalkableAreaBindings();
+    if (BxLuaScriptMng* host = BxLuaScriptMng::Instance()) BX::App::InstallScriptClasses(*host);
     // The layer idle pooled objects move to.
     engine::LayerMask::SetLayerName(8, "Hide");
     engine::UseSceneFolder(*engine_, (std::filesystem::path(o_.content) / "Scenes").string());
