@@ -115,13 +115,16 @@ const std::vector<lua::Registration>& BindCustom::GetBindList() {
     if (!s.list) {
         s.list.emplace();
         s.list->reserve(kClassCount);
+        std::string missing;
         for (size_t i = 0; i < kClassCount; ++i) {
             if (s.registrations[i])
                 s.list->push_back(s.registrations[i]);
             else
-                BX::Debug::LogErrorFormat("[BindCustom] nothing registers {0}: scripts will not find it",
-                                          std::string(kNames[i]));
+                missing += (missing.empty() ? "" : ", ") + std::string(kNames[i]);
         }
+        if (!missing.empty())
+            BX::Debug::LogErrorFormat("[BindCustom] nothing registers {0} of the {1} classes, so scripts will not find them: {2}",
+                                      static_cast<int>(kClassCount - s.list->size()), static_cast<int>(kClassCount), missing);
     }
     return *s.list;
 }

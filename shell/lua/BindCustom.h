@@ -38,7 +38,7 @@ public:
     static void Provide(std::vector<BindEntry> entries);
 
     // The registration functions in the list's order, made once at the first call and
-    // the same vector from then on. A name nothing provided is logged once and left out,
+    // the same vector from then on. The names nothing provided are logged (one line) and left out,
     // so the scripts then find no class of that name.
     static const std::vector<lua::Registration>& GetBindList();
 

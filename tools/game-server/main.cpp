@@ -139,10 +139,8 @@ private:
             Bytes ack;
             for (uint32_t w : {4u, 0u, 0u}) PutWord(ack, w);
             SendTo(from, ack);
-        } else if (n == 12) {  // a ping
-            Bytes pong;
-            for (uint32_t w : {p.fd, 7u, p.token}) PutWord(pong, w);
-            SendTo(from, pong);
+        } else if (n == 12) {
+            // A ping keeps the peer's address fresh; clients expect no answer.
         } else if (p.link) {
             p.link->Input(buf + 4, n - 4);
         }
