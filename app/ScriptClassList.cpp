@@ -11,7 +11,7 @@
 
 namespace BX::App {
 
-void InstallScriptClasses(BxLuaScriptMng& host) {
+std::vector<lua::Registration> ScriptClassRegistrations() {
     static const bool provided = [] {
         BindCustom::Provide(lua::PackageClasses());
         BindCustom::Provide(Shell::FoundationScriptClasses());
@@ -24,9 +24,12 @@ void InstallScriptClasses(BxLuaScriptMng& host) {
         return true;
     }();
     (void)provided;
-    host.AddBindings(lua::BindingLayerLists());
-    host.AddBindings({Shell::RegisterMessageCarriers});
-    host.AddBindings(BindCustom::GetBindList());
+    std::vector<lua::Registration> out = lua::BindingLayerLists();
+    out.push_back(Shell::RegisterMessageCarriers);
+    for (const lua::Registration& r : BindCustom::GetBindList()) out.push_back(r);
+    return out;
 }
+
+void InstallScriptClasses(BxLuaScriptMng& host) { host.AddBindings(ScriptClassRegistrations()); }
 
 }  // namespace BX::App
