@@ -10,6 +10,7 @@
 #include "presentation/audio/AudioManager.h"
 #include "presentation/audio/EngineAudioManager.h"
 #include "presentation/billboards/SimpleBillboard.h"
+#include "presentation/circularlist/CircularList.h"
 #include "presentation/postprocess/PostProcessStack.h"
 #include "presentation/spritesheets/BXRuntimeImage.h"
 #include "presentation/spritesheets/SpritePackerManager.h"
@@ -137,6 +138,47 @@ void RegisterShaderUtil(LuaState& s) {
         .StaticProperty("ID_BloomTex", &U::ID_BloomTex);
 }
 
+void RegisterBaseListBank(LuaState& s) {
+    using B = UI::BaseListBank;
+    ClassBuilder<B>(s, "Engine.UI.BaseListBank")
+        .Base<Component>()
+        .Method("GetListContent", &B::GetListContent)
+        .Method("GetListLength", &B::GetListLength);
+}
+void RegisterListBank(LuaState& s) {
+    using B = UI::ListBank;
+    ClassBuilder<B>(s, "Engine.UI.ListBank").Base<UI::BaseListBank>().Property("contents", &B::contents);
+}
+void RegisterListBox(LuaState& s) {
+    using B = UI::ListBox;
+    ClassBuilder<B>(s, "Engine.UI.ListBox")
+        .Base<Component>()
+        .Property("contentID", [](B& b) { return b.contentID; })
+        .Property("content", [](B& b) { return b.content; })
+        .Property("onBoxClick", [](B& b) { return &b.onBoxClick; })
+        .Method("Click", &B::Click);
+}
+void RegisterListBoxClickEvent(LuaState& s) {
+    using E = UI::ListBoxClickEvent;
+    ClassBuilder<E>(s, "Engine.UI.ListBoxClickEvent")
+        .Method("AddListener", [](E& e, lua::LuaFunction f) { e.AddListener([f](int id) { f.Invoke(id); }); })
+        .Method("RemoveAllListeners", &E::RemoveAllListeners);
+}
+void RegisterListPositionCtrl(LuaState& s) {
+    using C = UI::ListPositionCtrl;
+    ClassBuilder<C>(s, "Engine.UI.ListPositionCtrl")
+        .Base<Component>()
+        .Property("listType", [](C& c) { return static_cast<int>(c.listType); },
+                  [](C& c, int v) { c.listType = static_cast<C::ListType>(v); })
+        .Property("controlMode", [](C& c) { return static_cast<int>(c.controlMode); },
+                  [](C& c, int v) { c.controlMode = static_cast<C::ControlMode>(v); })
+        .Property("curvature", &C::curvature)
+        .Property("boxSpacing", &C::boxSpacing)
+        .Property("sliding", &C::sliding)
+        .Method("MoveOneUnit", &C::MoveOneUnit)
+        .Method("GetCenteredContentID", &C::GetCenteredContentID);
+}
+
 }  // namespace
 
 std::vector<lua::BindEntry> PresentationScriptClasses() {
@@ -154,6 +196,11 @@ std::vector<lua::BindEntry> PresentationScriptClasses() {
         {"Engine.UI.BXRuntimeImage", RegisterRuntimeImage},
         {"BX.Render.PostProcessStack", RegisterPostProcess},
         {"BX.Util.ShaderUtil", RegisterShaderUtil},
+        {"Engine.UI.BaseListBank", RegisterBaseListBank},
+        {"Engine.UI.ListBank", RegisterListBank},
+        {"Engine.UI.ListBox", RegisterListBox},
+        {"Engine.UI.ListBoxClickEvent", RegisterListBoxClickEvent},
+        {"Engine.UI.ListPositionCtrl", RegisterListPositionCtrl},
     };
     for (lua::BindEntry& e : UIScriptClasses()) out.push_back(std::move(e));
     return out;

@@ -11,6 +11,7 @@
 #include "shell/components/LuaEngineObject.h"
 #include "shell/lua/LuaFacade.h"
 #include "shell/ui/BXImage.h"
+#include "shell/ui/BXImageVariants.h"
 #include "shell/util/LuaUtil.h"
 
 namespace BX::Shell {
@@ -130,6 +131,49 @@ void RegisterImage(LuaState& s) {
         .Property("spriteName", &BXImage::spriteName);
 }
 
+void RegisterImageCustom(LuaState& s) {
+    using BX::UI::BXImageCustom;
+    lua::ClassBuilder<BXImageCustom>(s, "Engine.UI.BXImageCustom")
+        .Base<BX::UI::BXImageBase>()
+        .Property("customMask", [](BXImageCustom& i) { return i.customMask; },
+                  [](BXImageCustom& i, std::shared_ptr<engine::Texture> t) { i.customMask = std::move(t); })
+        .Property("customMaskUV2", &BXImageCustom::customMaskUV2)
+        .Property("customTrimSize", &BXImageCustom::customTrimSize)
+        .Property("customPolygonMode", &BXImageCustom::customPolygonMode);
+}
+
+void RegisterSkewedImage(LuaState& s) {
+    using BX::UI::BXSkewedImage;
+    lua::ClassBuilder<BXSkewedImage>(s, "Engine.UI.BXSkewedImage")
+        .Base<BX::UI::BXImage>()
+        .Property("skewX", &BXSkewedImage::skewX)
+        .Property("skewY", &BXSkewedImage::skewY);
+}
+
+void RegisterRawImage(LuaState& s) {
+    using BX::UI::BXRawImage;
+    lua::ClassBuilder<BXRawImage>(s, "Engine.UI.BXRawImage")
+        .Base<engine::RawImage>()
+        .Property("maskTexture", [](BXRawImage& i) { return i.maskTexture; },
+                  [](BXRawImage& i, std::shared_ptr<engine::Texture> t) { i.maskTexture = std::move(t); })
+        .Property("MaterialName", &BXRawImage::MaterialName);
+}
+
+void RegisterWaterRawImage(LuaState& s) {
+    lua::ClassBuilder<BX::UI::WaterRawImage>(s, "Engine.UI.WaterRawImage").Base<BX::UI::BXRawImage>();
+}
+
+void RegisterBlurRawImage(LuaState& s) {
+    using BX::UI::BlurRawImage;
+    lua::ClassBuilder<BlurRawImage>(s, "Engine.UI.BlurRawImage")
+        .Base<Component>()
+        .Property("saturation", &BlurRawImage::saturation)
+        .Property("blurSize", &BlurRawImage::blurSize)
+        .Property("iterations", &BlurRawImage::iterations)
+        .Property("downSample", &BlurRawImage::downSample)
+        .Method("Clamp", &BlurRawImage::Clamp);
+}
+
 }  // namespace
 
 std::vector<BindEntry> ScriptClasses() {
@@ -142,6 +186,11 @@ std::vector<BindEntry> ScriptClasses() {
         {"BxLuaSeldomComponentBase", RegisterSeldomComponentBase},
         {"Engine.UI.BXImageBase", RegisterImageBase},
         {"Engine.UI.BXImage", RegisterImage},
+        {"Engine.UI.BXImageCustom", RegisterImageCustom},
+        {"Engine.UI.BXSkewedImage", RegisterSkewedImage},
+        {"Engine.UI.BXRawImage", RegisterRawImage},
+        {"Engine.UI.WaterRawImage", RegisterWaterRawImage},
+        {"Engine.UI.BlurRawImage", RegisterBlurRawImage},
     };
 }
 
