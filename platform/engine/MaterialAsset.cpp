@@ -1,9 +1,10 @@
 // Material entries of bundles: JSON {"shader": name, "floats": {property: value},
 // "colors": {property: [r, g, b, a]}, "keywords": [name, ...]}, every key optional.
+#include "platform/engine/MaterialAsset.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/MaterialAsset.h"
 
 namespace engine {
 

@@ -14,10 +14,12 @@ struct Projection {
 
     Projection() = default;
     Projection(const Camera& camera, int targetWidth, int targetHeight)
-        : position(camera.transform().position()), inverseRotation(camera.transform().rotation().Inverse()),
-          pixelsPerUnit(camera.orthographicSize > 0 ? static_cast<float>(targetHeight) / (2.0f * camera.orthographicSize)
-                                                    : 0.0f),
-          halfWidth(static_cast<float>(targetWidth) * 0.5f), halfHeight(static_cast<float>(targetHeight) * 0.5f) {}
+        : position(camera.transform().position()),
+          inverseRotation(camera.transform().rotation().Inverse()),
+          pixelsPerUnit(
+              camera.orthographicSize > 0 ? static_cast<float>(targetHeight) / (2.0f * camera.orthographicSize) : 0.0f),
+          halfWidth(static_cast<float>(targetWidth) * 0.5f),
+          halfHeight(static_cast<float>(targetHeight) * 0.5f) {}
 
     Vector2 Point(Vector3 world) const {
         const Vector3 v = inverseRotation * (world - position);

@@ -74,7 +74,8 @@ TEST_F(MeshDraw, EachSubMeshDrawsWithItsMaterialAndBlendsByVertexColour) {
     Quad(*mesh, 0, -5, 10, 5, Color(1, 1, 1, 0.5f), 1);
     o->AddComponent<engine::MeshFilter>()->mesh = mesh;
     auto* r = o->AddComponent<engine::MeshRenderer>();
-    r->SetSharedMaterials({Showing(rendertest::Solid(4, 4, {200, 0, 0, 255})), Showing(rendertest::Pattern(10, 10, 7))});
+    r->SetSharedMaterials(
+        {Showing(rendertest::Solid(4, 4, {200, 0, 0, 255})), Showing(rendertest::Pattern(10, 10, 7))});
     Rendering::Render(*camera_);
 
     EXPECT_EQ(Pixel(10, 5), Rgba({200, 0, 0, 255}));
@@ -91,7 +92,8 @@ TEST_F(MeshDraw, TrianglesSharingAnEdgeCoverEveryTexelOnce) {
     // Half-transparent, so a texel drawn twice would come out brighter.
     Quad(*mesh, -10, -10, 10, 10, Color(1, 1, 1, 0.5f), 0);
     o->AddComponent<engine::MeshFilter>()->mesh = mesh;
-    o->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({Showing(rendertest::Solid(2, 2, {255, 255, 255, 255}))});
+    o->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
+        {Showing(rendertest::Solid(2, 2, {255, 255, 255, 255}))});
     Rendering::Render(*camera_);
     for (int y = 0; y < 20; ++y)
         for (int x = 10; x < 30; ++x) ASSERT_EQ(Pixel(x, y), Rgba({128, 128, 128, 255})) << x << "," << y;
@@ -111,7 +113,8 @@ TEST_F(MeshDraw, MeshRenderersSortWithSpritesAndSkipBadIndices) {
 
     auto* sprite = SceneObject::Create("sprite")->AddComponent<engine::SpriteRenderer>();
     auto texture = rendertest::Solid(20, 20, {0, 255, 0, 255});
-    sprite->sprite = std::make_shared<engine::Sprite>("s", texture, engine::Rect{0, 0, 20, 20}, engine::Vector2{10, 10}, 1);
+    sprite->sprite =
+        std::make_shared<engine::Sprite>("s", texture, engine::Rect{0, 0, 20, 20}, engine::Vector2{10, 10}, 1);
     Rendering::Render(*camera_);
     EXPECT_EQ(Pixel(20, 10), Rgba({0, 0, 255, 255}));  // the mesh is in front
 
@@ -150,5 +153,6 @@ TEST_F(MeshDraw, WorldToScreenPointUsesTheCameraTargetAndPosition) {
     EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {6, 4, 0}), engine::Vector3(22, 8, 10));
     CameraRenderState::Of(*camera_).SetTargetTexture(
         std::make_shared<engine::render::RenderTexture>(100, 50, 0, engine::render::RenderTextureFormat::ARGB32, "t"));
-    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {6, 4, 0}), engine::Vector3(55, 20, 10));  // 5 pixels per unit
+    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {6, 4, 0}),
+              engine::Vector3(55, 20, 10));  // 5 pixels per unit
 }
