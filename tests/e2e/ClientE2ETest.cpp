@@ -2,8 +2,11 @@
 
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/ClientHost.h"
@@ -82,6 +85,18 @@ protected:
 
 bool Has(const std::string& out, const std::string& s) { return out.find(s) != std::string::npos; }
 
+// What a fresh boot downloads of the newer set: each of its bundles and raw files (none
+// of them is the same as in the built-in set), so adding a bundle to the demo needs no
+// change here.
+std::string NewerSetDownloads() {
+    std::ifstream in(fs::path(BX_SOURCE_DIR) / "demo/bundles/v2/bundles.json");
+    const auto set = nlohmann::json::parse(in, nullptr, false);
+    const size_t n = set.is_object() ? set.value("bundles", nlohmann::json::array()).size() +
+                                           set.value("raw", nlohmann::json::array()).size()
+                                     : 0;
+    return std::to_string(n) + " file(s) downloaded";
+}
+
 TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownloadsNothing) {
     Serve("v2");
     std::string out;
@@ -91,7 +106,7 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] main script 1.0.1")) << out;
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
-    EXPECT_TRUE(Has(out, "3 file(s) downloaded")) << out;  // scripts, sounds, shop table
+    EXPECT_TRUE(Has(out, NewerSetDownloads())) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
 
