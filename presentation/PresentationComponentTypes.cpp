@@ -11,6 +11,7 @@
 #include "presentation/animation/Sheet4Anim.h"
 #include "presentation/billboards/OrbitBillboard.h"
 #include "presentation/billboards/SimpleBillboard.h"
+#include "presentation/graphics/GraphicsComponentTypes.h"
 #include "presentation/tweens/AlphaTween.h"
 #include "presentation/tweens/ColorTween.h"
 #include "presentation/tweens/PositionTween.h"
@@ -293,6 +294,7 @@ void RegisterPresentationTypes() {
     RegisterAnimation();
     BXAnimatorData::RegisterDecoder();
     RegisterProcessorFactories();
+    RegisterGraphicsTypes();
 }
 
 }  // namespace BX::Presentation

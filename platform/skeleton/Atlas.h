@@ -7,8 +7,6 @@
 //
 // Texture coordinates follow the draws (origin at the texture's bottom left): (u, v) is
 // the region's top-left corner and (u2, v2) its bottom-right one, so v > v2.
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +62,12 @@ struct AtlasRegion {
     int degrees = 0;
     std::vector<int> splits, pads;
 };
+
+// A region covering a whole texture on a page of its own, drawn with `material` (which
+// is given the texture as its main texture); the region keeps its page alive. Named
+// `name`; none without a texture.
+std::shared_ptr<AtlasRegion> RegionOfTexture(std::string name, std::shared_ptr<engine::Texture> texture,
+                                             std::shared_ptr<engine::Material> material);
 
 // Pages and their regions, as an atlas text describes them (AtlasText.h). The pages are
 // owned here; regions name theirs weakly.

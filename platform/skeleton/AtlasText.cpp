@@ -150,6 +150,37 @@ void Finish(AtlasRegion& r, const AtlasPage& page, bool origSet) {
 
 }  // namespace
 
+namespace {
+
+struct StandAloneRegion final : AtlasRegion {
+    std::shared_ptr<AtlasPage> ownPage;
+};
+
+}  // namespace
+
+std::shared_ptr<AtlasRegion> RegionOfTexture(std::string name, std::shared_ptr<engine::Texture> texture,
+                                             std::shared_ptr<engine::Material> material) {
+    if (!texture) return nullptr;
+    auto page = std::make_shared<AtlasPage>();
+    page->name = texture->name();
+    page->width = texture->width();
+    page->height = texture->height();
+    page->minFilter = page->magFilter = TextureFilter::Linear;
+    if (material) material->SetMainTexture(texture);
+    page->rendererObject = std::move(material);
+    auto region = std::make_shared<StandAloneRegion>();
+    region->ownPage = page;
+    region->page = page;
+    region->name = std::move(name);
+    region->width = region->originalWidth = texture->width();
+    region->height = region->originalHeight = texture->height();
+    region->u = 0;
+    region->v = 1;
+    region->u2 = 1;
+    region->v2 = 0;
+    return region;
+}
+
 std::shared_ptr<AtlasRegion> Atlas::FindRegion(std::string_view name) const {
     for (const auto& r : regions)
         if (r->name == name) return r;
