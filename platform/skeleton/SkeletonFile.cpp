@@ -221,10 +221,14 @@ struct Reader {
             if (skin->name() == "default") d.defaultSkin = skin;
             d.skins.push_back(std::move(skin));
         }
+        // A parent must be a mesh with geometry of its own, never a linked mesh, so links
+        // neither chain nor loop.
+        std::set<const MeshAttachment*> linked;
+        for (const PendingLink& link : links) linked.insert(link.mesh.get());
         for (PendingLink& link : links) {
             auto parent = std::dynamic_pointer_cast<MeshAttachment>(
                 d.skins[link.parentSkin]->GetAttachment(link.slot, link.parentKey));
-            if (!parent || parent->parentMesh) throw Malformed("a linked mesh whose parent is not a mesh");
+            if (!parent || linked.count(parent.get())) throw Malformed("a linked mesh whose parent is not a mesh");
             link.mesh->geometry = parent->geometry;
             link.mesh->parentMesh = parent;
             link.mesh->UpdateUVs();

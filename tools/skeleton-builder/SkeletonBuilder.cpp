@@ -179,10 +179,12 @@ void ReadSkins(const json& d, SkeletonData& data) {
         if (skinName == "default") data.defaultSkin = skin;
         data.skins.push_back(std::move(skin));
     }
+    std::vector<const Attachment*> linked;
+    for (const Link& l : links) linked.push_back(l.mesh.get());
     for (const Link& l : links) {
         auto skin = data.FindSkin(l.skin);
         auto parent = skin ? std::dynamic_pointer_cast<MeshAttachment>(skin->GetAttachment(l.slot, l.parent)) : nullptr;
-        if (!parent || parent->parentMesh) throw Bad("a linked mesh's parent \"" + l.parent + "\" is not a mesh");
+        if (!parent || std::find(linked.begin(), linked.end(), parent.get()) != linked.end()) throw Bad("a linked mesh's parent \"" + l.parent + "\" is not a mesh");
         l.mesh->geometry = parent->geometry;
         l.mesh->parentMesh = parent;
     }

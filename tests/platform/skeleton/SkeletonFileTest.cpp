@@ -257,3 +257,20 @@ TEST(AtlasText, AnAssetDrawsEachPageWithTheMaterialOfItsTexture) {
     EXPECT_FALSE(asset->IsLoaded());
     EXPECT_NE(asset->GetAtlas(), atlas);
 }
+
+TEST(SkeletonFile, ALinkedMeshMustLinkToAMeshOfItsOwnGeometry) {
+    skeletontest::HeroFiles files;
+    engine::Material material(engine::Shader::Find("Skeleton/Normal"), "normal");
+    auto data = SkeletonFile::Read(files.sources.skeletonFile, {files.Atlas(material)}, 1, nullptr);
+    ASSERT_TRUE(data);
+    // Skin "b"'s hand links to the default hand; a second linked hand in "empty" that
+    // links to "b"'s linked hand makes a chain, and is refused.
+    auto linkedHand = std::static_pointer_cast<MeshAttachment>(data->FindSkin("b")->GetAttachment(4, "hand"));
+    auto chained = linkedHand->NewLinkedMesh();
+    chained->parentMesh = linkedHand;
+    data->FindSkin("empty")->SetAttachment(4, "hand", chained);
+    const auto bytes = SkeletonFile::Write(*data);
+    std::string error;
+    EXPECT_EQ(SkeletonFile::Read(bytes, {}, 1, &error), nullptr);
+    EXPECT_EQ(error, "a linked mesh whose parent is not a mesh");
+}
