@@ -1,11 +1,16 @@
 // The demo's default skeleton: the committed files are exactly what the skeleton builder
-// makes of their description, and they read as the runtime expects.
+// makes of their description, they read as the runtime expects, and the character draws.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/Engine.h"
+#include "platform/render/CameraRenderState.h"
+#include "platform/render/Rendering.h"
+#include "platform/render/Screen.h"
 #include "platform/skeleton/AtlasText.h"
+#include "platform/skeleton/SkeletonComponents.h"
 #include "platform/skeleton/SkeletonDataAsset.h"
 #include "tools/skeleton-builder/SkeletonBuilder.h"
 
@@ -64,4 +69,37 @@ TEST(DemoSkeleton, ItReadsWithTheSkinsAndAnimationsCharactersUse) {
     }
     ASSERT_FALSE(data->ikConstraints.empty());
     EXPECT_FLOAT_EQ(data->bones[1].y, 0.4f);  // a character about 1.1 units tall
+}
+
+TEST(DemoSkeleton, TheCharacterDrawsStandingOnItsOrigin) {
+    engine::Engine engine;
+    engine::render::Screen::SetResolution(200, 200);
+    engine::render::Rendering::AttachToEngine();
+    auto* camera = engine::SceneObject::Create("camera")->AddComponent<engine::Camera>();
+    camera->orthographicSize = 1;  // 100 pixels a unit; the world (0, 0.6) at the centre
+    camera->transform().SetLocalPosition({0, 0.6f, -10});
+    engine::render::CameraRenderState::Of(*camera).clearFlags = engine::render::CameraClearFlags::SolidColor;
+
+    auto page = std::make_shared<engine::Texture2D>("skin1", 1, 1);
+    ASSERT_TRUE(page->LoadImage(Bytes(std::string(kFolder) + "skin1.png")));
+    const std::string text = Read(std::string(kFolder) + "skin1.atlas.txt");
+    engine::Material material(engine::Shader::Find("Spine/SkeletonFlip"), "normal");
+    auto atlas = skeleton::AtlasTextAsset::CreateRuntimeInstance(
+        std::make_shared<engine::TextAsset>("skin1.atlas", std::vector<uint8_t>(text.begin(), text.end())), {page},
+        material, true);
+    auto asset = skeleton::SkeletonDataAsset::CreateRuntimeInstance(
+        std::make_shared<engine::TextAsset>("skin1.skel", Bytes(std::string(kFolder) + "skin1.skel.bytes")), {atlas},
+        true, 0.01f);
+    auto* hero = engine::SceneObject::Create("hero")->AddComponent<skeleton::WorldSkeleton>(asset);
+    hero->animationState()->SetAnimation(0, "walk_f", true);
+    engine.Step(0.1f);
+    auto at = [](int x, int y) {
+        auto& fb = *engine::render::Screen::framebuffer();
+        const uint8_t* p = &fb.pixels()[(size_t(199 - y) * 200 + size_t(x)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // Pixel row y shows the world height (y - 100) / 100 + 0.6.
+    EXPECT_EQ(at(100, 105), (std::array<int, 3>{77, 128, 230}));   // the body, 0.65 units up
+    EXPECT_EQ(at(100, 138), (std::array<int, 3>{255, 217, 179}));  // the face, below the eyes
+    EXPECT_EQ(at(100, 180), (std::array<int, 3>{217, 51, 51}));    // the hat
 }
