@@ -6,7 +6,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/CameraRenderState.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/render/detail/Projection.h"
 #include "platform/render/detail/Raster.h"
 #include "platform/render/detail/SceneDrawables.h"
 
@@ -42,11 +41,29 @@ void SortCameras(std::vector<Camera*>& cameras) {
     });
 }
 
+// Projects a world point (or, without the position, a world vector) to target pixels.
+struct Projection {
+    Vector3 position;
+    Quaternion inverseRotation;
+    float pixelsPerUnit, halfWidth, halfHeight;
+
+    Vector2 Point(Vector3 world) const {
+        const Vector3 v = inverseRotation * (world - position);
+        return {v.x * pixelsPerUnit + halfWidth, v.y * pixelsPerUnit + halfHeight};
+    }
+    Vector2 Vector(Vector3 world) const {
+        const Vector3 v = inverseRotation * world;
+        return {v.x * pixelsPerUnit, v.y * pixelsPerUnit};
+    }
+};
+
 void DrawScene(Camera& camera, const std::shared_ptr<RenderTexture>& target,
                const std::vector<detail::SceneDrawable>& drawables, std::vector<uint32_t>& order) {
     const detail::TargetImage out = detail::TargetOf(target.get());
     if (!(camera.orthographicSize > 0)) return;
-    const detail::Projection p(camera, out.width, out.height);
+    Projection p{camera.transform().position(), camera.transform().rotation().Inverse(),
+                 static_cast<float>(out.height) / (2.0f * camera.orthographicSize), out.width * 0.5f,
+                 out.height * 0.5f};
     order.clear();
     for (uint32_t i = 0; i < drawables.size(); ++i) {
         const int layer = drawables[i].layer;

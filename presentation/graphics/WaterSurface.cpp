@@ -8,7 +8,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/render/CameraProjection.h"
+#include "platform/ui/ScreenProjection.h"
 #include "presentation/graphics/WaterRipple.h"
 
 namespace BX {
@@ -50,7 +50,7 @@ void WaterSurface::FollowView() {
         warned_ = true;
         return;
     }
-    const engine::Vector3 p = engine::render::WorldToScreenPoint(*camera, transform().position());
+    const engine::Vector3 p = ui::ScreenProjection::WorldToScreenPoint(camera, transform().position());
     image->uvRect = {p.x / 1024.0f, p.y / 1024.0f, width / 1024.0f * parentScaleX, height / 1024.0f * parentScaleY};
 }
 

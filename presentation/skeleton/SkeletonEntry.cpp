@@ -10,8 +10,8 @@
 #include "foundation/text/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
-#include "platform/render/CameraProjection.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/ScreenProjection.h"
 #include "presentation/graphics/GraphicsUtil.h"
 #include "presentation/skeleton/BXSpineAtlasAsset.h"
 #include "presentation/skeleton/SkeletonWrap.h"
@@ -213,25 +213,29 @@ float SkeletonEntry::PlayAnimationOnTrack(std::string_view name, bool loop, int 
     return animation->duration();
 }
 
-float SkeletonEntry::AtStartPlayAnimation(std::string_view name, int track) {
+SkeletonEntry::Playable SkeletonEntry::Find(std::string_view name) const {
     skeleton::Skeleton* s = skeleton();
-    const auto animation = s ? s->data().FindAnimation(name) : nullptr;
-    if (!animation) return 0;
-    skeleton::AnimationState* st = state();
-    if (!st) return animation->duration();
-    const float start = animation->duration() * engine::Random::value();
-    if (const auto current = st->GetCurrent(track)) current->animationStart = start;
+    Playable p;
+    p.animation = s ? s->data().FindAnimation(name) : nullptr;
+    if (!p.animation) return p;
+    p.state = state();
+    p.result = p.animation->duration();
+    return p;
+}
+
+float SkeletonEntry::AtStartPlayAnimation(std::string_view name, int track) {
+    const Playable p = Find(name);
+    if (!p.state) return p.result;
+    const float start = p.animation->duration() * engine::Random::value();
+    if (const auto current = p.state->GetCurrent(track)) current->animationStart = start;
     return start;
 }
 
 float SkeletonEntry::SetAnimationStart(std::string_view name, float start) {
-    skeleton::Skeleton* s = skeleton();
-    const auto animation = s ? s->data().FindAnimation(name) : nullptr;
-    if (!animation) return 0;
-    skeleton::AnimationState* st = state();
-    if (!st) return animation->duration();
-    const float random = animation->duration() * engine::Random::value();
-    if (const auto current = st->GetCurrent(0)) current->animationStart = start < 0 ? random : start;
+    const Playable p = Find(name);
+    if (!p.state) return p.result;
+    const float random = p.animation->duration() * engine::Random::value();
+    if (const auto current = p.state->GetCurrent(0)) current->animationStart = start < 0 ? random : start;
     // Setting the empty animation on track 0 afterwards would mix out the entry whose
     // start was just set; that step is left out.
     return random;
@@ -239,11 +243,10 @@ float SkeletonEntry::SetAnimationStart(std::string_view name, float start) {
 
 float SkeletonEntry::PlayTrackAnimation(std::string_view name, bool loop, float totalTime, float duration, int track,
                                         float t) {
-    skeleton::Skeleton* s = skeleton();
-    const auto animation = s ? s->data().FindAnimation(name) : nullptr;
-    if (!animation) return 0;
-    skeleton::AnimationState* st = state();
-    if (!st) return animation->duration();
+    const Playable p = Find(name);
+    if (!p.state) return p.result;
+    skeleton::AnimationState* st = p.state;
+    const auto& animation = p.animation;
     if (!(totalTime > 0) || !std::isfinite(totalTime)) {
         Debug::LogError("[SkeletonEntry::PlayTrackAnimation] the total time must be above 0, not " +
                         FloatToString(totalTime));
@@ -352,18 +355,14 @@ void SkeletonEntry::SetSlotsColor(std::string_view slots, std::string_view color
     }
 }
 
-void SkeletonEntry::SetRenderQueue(int order) {
+void SkeletonEntry::SetRenderQueue(int order) { Sort("SortableLayer", order, false); }
+
+void SkeletonEntry::SetOrder(const std::string& layer, int order) { Sort(layer, order, true); }
+
+void SkeletonEntry::Sort(const std::string& layer, int order, bool animatedOnly) {
     auto* world = dynamic_cast<skeleton::WorldSkeleton*>(Entry.Get());
     engine::MeshRenderer* renderer = world ? world->meshRenderer() : nullptr;
-    if (!renderer) return;
-    renderer->sortingLayerName = "SortableLayer";
-    renderer->sortingOrder = order;
-}
-
-void SkeletonEntry::SetOrder(const std::string& layer, int order) {
-    auto* world = dynamic_cast<skeleton::WorldSkeleton*>(Entry.Get());
-    engine::MeshRenderer* renderer = world && world->animationState() ? world->meshRenderer() : nullptr;
-    if (!renderer) return;
+    if (!renderer || (animatedOnly && !world->animationState())) return;
     renderer->sortingLayerName = layer;
     renderer->sortingOrder = order;
 }
@@ -382,10 +381,10 @@ void SkeletonEntry::OnCutImage(engine::Camera* camera, float scale, engine::Vect
     float h = scale * kSnapshotHalfSize;
     const float ratio = float(engine::render::Screen::height()) / float(engine::render::Screen::width());
     if (ratio > kWideRatio) h *= kWideRatio / ratio;
-    const float left = engine::render::WorldToScreenPoint(*camera, center - engine::Vector3{h, 0, 0}).x;
-    const float right = engine::render::WorldToScreenPoint(*camera, center + engine::Vector3{h, 0, 0}).x;
-    const float lower = engine::render::WorldToScreenPoint(*camera, center - engine::Vector3{0, h, 0}).y;
-    const float upper = engine::render::WorldToScreenPoint(*camera, center + engine::Vector3{0, h, 0}).y;
+    const float left = ui::ScreenProjection::WorldToScreenPoint(camera, center - engine::Vector3{h, 0, 0}).x;
+    const float right = ui::ScreenProjection::WorldToScreenPoint(camera, center + engine::Vector3{h, 0, 0}).x;
+    const float lower = ui::ScreenProjection::WorldToScreenPoint(camera, center - engine::Vector3{0, h, 0}).y;
+    const float upper = ui::ScreenProjection::WorldToScreenPoint(camera, center + engine::Vector3{0, h, 0}).y;
     GraphicsUtil::StartCapture(left, lower, right - left, upper - lower, std::move(action));
 }
 

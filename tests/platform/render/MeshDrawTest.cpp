@@ -1,13 +1,12 @@
 // Meshes drawn by cameras: mesh renderers (a material per sub-mesh, sorted with the
 // sprites) and canvas renderers that carry a mesh; triangles that share an edge cover
-// each texel once; the projection cameras draw with, as code reads it.
+// each texel once.
 #include <gtest/gtest.h>
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/SpriteRenderer.h"
-#include "platform/render/CameraProjection.h"
 #include "platform/render/CameraRenderState.h"
 #include "platform/render/Rendering.h"
 #include "platform/render/Screen.h"
@@ -142,17 +141,4 @@ TEST_F(MeshDraw, CanvasRenderersDrawTheirMeshWithTheirTextureAndColour) {
     cr->Clear();
     Rendering::Render(*camera_);
     EXPECT_EQ(Pixel(25, 15), kBlack);
-}
-
-TEST_F(MeshDraw, WorldToScreenPointUsesTheCameraTargetAndPosition) {
-    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {0, 0, 0}), engine::Vector3(20, 10, 10));
-    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {5, -3, 2}), engine::Vector3(25, 7, 12));
-    camera_->transform().SetLocalPosition({5, 5, -10});
-    camera_->orthographicSize = 5;  // two pixels per unit
-    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {5, 5, 0}), engine::Vector3(20, 10, 10));
-    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {6, 4, 0}), engine::Vector3(22, 8, 10));
-    CameraRenderState::Of(*camera_).SetTargetTexture(
-        std::make_shared<engine::render::RenderTexture>(100, 50, 0, engine::render::RenderTextureFormat::ARGB32, "t"));
-    EXPECT_EQ(engine::render::WorldToScreenPoint(*camera_, {6, 4, 0}),
-              engine::Vector3(55, 20, 10));  // 5 pixels per unit
 }
