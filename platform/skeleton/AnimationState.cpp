@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/skeleton/detail/Angles.h"
 
 namespace skeleton {
 namespace {
@@ -14,17 +15,28 @@ constexpr int kMaxTracks = 64;
 // Callbacks that keep setting animations from their own events stop here.
 constexpr int kMaxEventRounds = 100;
 
-float Wrap(float degrees) {
-    degrees = std::fmod(degrees + 180.0f, 360.0f);
-    return (degrees < 0 ? degrees + 360.0f : degrees) - 180.0f;
-}
-
 bool IsBoneTimeline(const Timeline& t) {
     return t.type == TimelineType::Rotate || t.type == TimelineType::Translate || t.type == TimelineType::Scale;
 }
 
 // The keyed-flag index of a bone timeline's property (one flag per kind and bone).
 size_t KeyedIndex(const Timeline& t) { return size_t(t.target) * 3 + size_t(t.type); }
+
+// The pose fields a bone timeline keys, their setup values, and where their bases are
+// kept among a bone's five (rotation, x, y, scale x, scale y).
+struct BoneFields {
+    float Bone::*pose[2];
+    float BoneData::*setup[2];
+    int count, base;
+    bool scales;  // keys multiply the setup value instead of adding to it
+};
+
+const BoneFields& FieldsOf(TimelineType type) {
+    static const BoneFields rotate{{&Bone::rotation, nullptr}, {&BoneData::rotation, nullptr}, 1, 0, false};
+    static const BoneFields translate{{&Bone::x, &Bone::y}, {&BoneData::x, &BoneData::y}, 2, 1, false};
+    static const BoneFields scale{{&Bone::scaleX, &Bone::scaleY}, {&BoneData::scaleX, &BoneData::scaleY}, 2, 3, true};
+    return type == TimelineType::Rotate ? rotate : type == TimelineType::Translate ? translate : scale;
+}
 
 }  // namespace
 
@@ -188,30 +200,12 @@ void AnimationState::ApplyTrack(Skeleton& skeleton, TrackEntry& entry) {
         for (const Timeline& t : e->animation_->timelines) {
             if (!IsBoneTimeline(t) || size_t(t.target) >= bones.size()) continue;
             Bone& bone = *bones[size_t(t.target)];
-            const BoneData& setup = bone.data();
+            const BoneFields& f = FieldsOf(t.type);
             const bool lower = keyed_[KeyedIndex(t)] != 0;
-            float* base = &base_[size_t(t.target) * 5];
-            switch (t.type) {
-                case TimelineType::Rotate:
-                    if (!lower) bone.rotation = setup.rotation;
-                    base[0] = bone.rotation;
-                    break;
-                case TimelineType::Translate:
-                    if (!lower) {
-                        bone.x = setup.x;
-                        bone.y = setup.y;
-                    }
-                    base[1] = bone.x;
-                    base[2] = bone.y;
-                    break;
-                default:
-                    if (!lower) {
-                        bone.scaleX = setup.scaleX;
-                        bone.scaleY = setup.scaleY;
-                    }
-                    base[3] = bone.scaleX;
-                    base[4] = bone.scaleY;
-                    break;
+            float* base = &base_[size_t(t.target) * 5 + size_t(f.base)];
+            for (int k = 0; k < f.count; ++k) {
+                if (!lower) bone.*f.pose[k] = bone.data().*f.setup[k];
+                base[k] = bone.*f.pose[k];
             }
         }
     }
@@ -225,20 +219,16 @@ void AnimationState::ApplyTrack(Skeleton& skeleton, TrackEntry& entry) {
             if (IsBoneTimeline(t)) {
                 if (size_t(t.target) >= bones.size() || w == 0 || !t.Sample(time, v)) continue;
                 Bone& bone = *bones[size_t(t.target)];
-                const BoneData& setup = bone.data();
-                const float* base = &base_[size_t(t.target) * 5];
+                const BoneFields& f = FieldsOf(t.type);
+                const float* base = &base_[size_t(t.target) * 5 + size_t(f.base)];
                 const bool lower = keyed_[KeyedIndex(t)] != 0;
-                if (t.type == TimelineType::Rotate) {
+                for (int k = 0; k < f.count; ++k) {
+                    const float setup = bone.data().*f.setup[k];
+                    const float difference = (f.scales ? setup * v[k] : setup + v[k]) - base[k];
                     // From the setup pose a key's turn is taken as keyed (several turns
                     // stay several); over a lower track, the short way round.
-                    const float difference = setup.rotation + v[0] - base[0];
-                    bone.rotation += w * (lower ? Wrap(difference) : difference);
-                } else if (t.type == TimelineType::Translate) {
-                    bone.x += w * (setup.x + v[0] - base[1]);
-                    bone.y += w * (setup.y + v[1] - base[2]);
-                } else {
-                    bone.scaleX += w * (setup.scaleX * v[0] - base[3]);
-                    bone.scaleY += w * (setup.scaleY * v[1] - base[4]);
+                    const bool shortWay = lower && t.type == TimelineType::Rotate;
+                    bone.*f.pose[k] += w * (shortWay ? detail::WrapDegrees(difference) : difference);
                 }
                 continue;
             }

@@ -4,20 +4,11 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/skeleton/detail/Angles.h"
 
 namespace skeleton {
-namespace {
-
-constexpr float kDegRad = 3.14159265358979f / 180.0f;
-constexpr float kRadDeg = 180.0f / 3.14159265358979f;
-
-// An angle in degrees brought into [-180, 180).
-float Wrap(float degrees) {
-    degrees = std::fmod(degrees + 180.0f, 360.0f);
-    return (degrees < 0 ? degrees + 360.0f : degrees) - 180.0f;
-}
-
-}  // namespace
+using detail::kDegRad;
+using detail::kRadDeg;
 
 void Bone::SetToSetupPose() {
     const BoneData& bd = data();
@@ -171,7 +162,7 @@ void Skeleton::ApplyIk(const IkConstraint& ik) {
         return det < 0 ? -1.0f : 1.0f;
     };
     auto turnToward = [&](Bone& bone, float wantWorld, float currentWorld) {
-        bone.appliedRotation += Wrap(wantWorld - currentWorld) * ik.mix * handedness(bone);
+        bone.appliedRotation += detail::WrapDegrees(wantWorld - currentWorld) * ik.mix * handedness(bone);
     };
     if (ik.data->bones.size() == 1) {
         Bone& bone = *bones_[size_t(ik.data->bones[0])];

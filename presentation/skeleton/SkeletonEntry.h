@@ -92,6 +92,17 @@ public:
     int CharacterID = 0;
 
 private:
+    // An animation of the skeleton's data and the state to play it on; when either is
+    // missing, `result` is what the operation gives (0 without the animation, else its
+    // duration) and `state` is none.
+    struct Playable {
+        std::shared_ptr<skeleton::Animation> animation;
+        skeleton::AnimationState* state = nullptr;
+        float result = 0;
+    };
+    Playable Find(std::string_view name) const;
+    // The world skeleton's sorting (with animatedOnly, only when it animates).
+    void Sort(const std::string& layer, int order, bool animatedOnly);
     skeleton::Skeleton* skeleton() const;
     skeleton::AnimationState* state() const;
     void Wrap(skeleton::SkeletonComponent* component);

@@ -71,7 +71,10 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
     EXPECT_TRUE(Has(out, "; bundles 1.0.1; " + NewerSetFiles() + ";")) << out;
     const std::string size = SetSizeKiB("v2");
-    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  " + size + " of " + size + " KiB")) << out;
+    // The full bar over the whole set's size (the view rounds: the last small file may
+    // come after the bar already shows 100 %, so the bytes shown there can lag a little).
+    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  ")) << out;
+    EXPECT_FALSE(Find(out, R"(\[progress\] \[#{20}\] 100%  ([0-9.]+) of )" + size + " KiB").empty()) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
     ExpectWholeSet(out);

@@ -30,6 +30,20 @@ std::vector<uint8_t> Bytes(const std::string& relative) {
 
 const char* kFolder = "demo/bundles/v2/SpineAssets/DefaultSkinData/";
 
+// The committed files as a skeleton data asset at the game's scale.
+std::shared_ptr<skeleton::SkeletonDataAsset> DemoAsset() {
+    auto page = std::make_shared<engine::Texture2D>("skin1", 1, 1);
+    EXPECT_TRUE(page->LoadImage(Bytes(std::string(kFolder) + "skin1.png")));
+    const std::string text = Read(std::string(kFolder) + "skin1.atlas.txt");
+    engine::Material material(engine::Shader::Find("Spine/SkeletonFlip"), "normal");
+    auto atlas = skeleton::AtlasTextAsset::CreateRuntimeInstance(
+        std::make_shared<engine::TextAsset>("skin1.atlas", std::vector<uint8_t>(text.begin(), text.end())), {page},
+        material, true);
+    return skeleton::SkeletonDataAsset::CreateRuntimeInstance(
+        std::make_shared<engine::TextAsset>("skin1.skel", Bytes(std::string(kFolder) + "skin1.skel.bytes")), {atlas},
+        true, 0.01f);
+}
+
 }  // namespace
 
 TEST(DemoSkeleton, TheCommittedFilesAreTheBuildersOutput) {
@@ -44,16 +58,7 @@ TEST(DemoSkeleton, TheCommittedFilesAreTheBuildersOutput) {
 }
 
 TEST(DemoSkeleton, ItReadsWithTheSkinsAndAnimationsCharactersUse) {
-    auto page = std::make_shared<engine::Texture2D>("skin1", 1, 1);
-    ASSERT_TRUE(page->LoadImage(Bytes(std::string(kFolder) + "skin1.png")));
-    const std::string text = Read(std::string(kFolder) + "skin1.atlas.txt");
-    engine::Material material(engine::Shader::Find("Spine/SkeletonFlip"), "normal");
-    auto atlas = skeleton::AtlasTextAsset::CreateRuntimeInstance(
-        std::make_shared<engine::TextAsset>("skin1.atlas", std::vector<uint8_t>(text.begin(), text.end())), {page},
-        material, true);
-    auto asset = skeleton::SkeletonDataAsset::CreateRuntimeInstance(
-        std::make_shared<engine::TextAsset>("skin1.skel", Bytes(std::string(kFolder) + "skin1.skel.bytes")), {atlas},
-        true, 0.01f);
+    auto asset = DemoAsset();
     auto data = asset->GetSkeletonData();
     ASSERT_TRUE(data);
     for (const char* skin : {"default", "f", "b", "ALL/girl_f_body", "ALL/girl_b_body"})
@@ -80,16 +85,7 @@ TEST(DemoSkeleton, TheCharacterDrawsStandingOnItsOrigin) {
     camera->transform().SetLocalPosition({0, 0.6f, -10});
     engine::render::CameraRenderState::Of(*camera).clearFlags = engine::render::CameraClearFlags::SolidColor;
 
-    auto page = std::make_shared<engine::Texture2D>("skin1", 1, 1);
-    ASSERT_TRUE(page->LoadImage(Bytes(std::string(kFolder) + "skin1.png")));
-    const std::string text = Read(std::string(kFolder) + "skin1.atlas.txt");
-    engine::Material material(engine::Shader::Find("Spine/SkeletonFlip"), "normal");
-    auto atlas = skeleton::AtlasTextAsset::CreateRuntimeInstance(
-        std::make_shared<engine::TextAsset>("skin1.atlas", std::vector<uint8_t>(text.begin(), text.end())), {page},
-        material, true);
-    auto asset = skeleton::SkeletonDataAsset::CreateRuntimeInstance(
-        std::make_shared<engine::TextAsset>("skin1.skel", Bytes(std::string(kFolder) + "skin1.skel.bytes")), {atlas},
-        true, 0.01f);
+    auto asset = DemoAsset();
     auto* hero = engine::SceneObject::Create("hero")->AddComponent<skeleton::WorldSkeleton>(asset);
     hero->animationState()->SetAnimation(0, "walk_f", true);
     engine.Step(0.1f);
