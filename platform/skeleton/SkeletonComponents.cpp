@@ -60,6 +60,7 @@ void SkeletonDrawing::Build(const Skeleton& skeleton, float scale) {
     }
     materials.resize(batches);
     m.subMeshes.resize(batches);
+    m.RecalculateBounds();
 }
 
 void SkeletonComponent::Awake() {
@@ -111,7 +112,7 @@ void WorldSkeleton::Present() {
     engine::MeshFilter* filter = filter_.Get();
     engine::MeshRenderer* renderer = renderer_.Get();
     if (!filter || !renderer) return;
-    filter->mesh = drawing_.mesh;
+    filter->sharedMesh = drawing_.mesh;
     const auto& materials = drawing_.materials;
     bool same = renderer->materialCount() == materials.size();
     for (size_t i = 0; same && i < materials.size(); ++i) same = renderer->sharedMaterialAt(i) == materials[i];

@@ -6,10 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
-#include <fstream>
 
 #include "app/ClientHost.h"
 #include "content/resources/ResourceManager.h"
@@ -26,17 +23,6 @@ namespace {
 
 class ClientE2E : public ClientFixture {
 protected:
-    // What a fresh boot fetches of the newer set: each of its bundles and raw files (none
-    // of them is the same as in the built-in set), so adding a bundle to the demo needs no
-    // change here. "N file(s) downloaded; N file(s) installed".
-    static std::string NewerSetFiles() {
-        std::ifstream in(fs::path(BX_SOURCE_DIR) / "demo/bundles/v2/bundles.json");
-        const auto set = nlohmann::json::parse(in, nullptr, false);
-        const size_t n = set.is_object() ? set.value("bundles", nlohmann::json::array()).size() +
-                                               set.value("raw", nlohmann::json::array()).size()
-                                         : 0;
-        return std::to_string(n) + " file(s) downloaded; " + std::to_string(n) + " file(s) installed";
-    }
     // "9.4": the size of a served set in KiB as the view prints it.
     std::string SetSizeKiB(const std::string& set) {
         auto m = BX::Bundle::BundleManifest::CreateFromFile((Cdn(set) / "BundleManifest.dat").string());
@@ -45,6 +31,12 @@ protected:
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(total) / 1024);
         return text;
+    }
+    // "4 file(s) downloaded; 4 file(s) installed": every file of a served set.
+    std::string WholeSetCounts(const std::string& set) {
+        auto m = BX::Bundle::BundleManifest::CreateFromFile((Cdn(set) / "BundleManifest.dat").string());
+        std::string n = std::to_string(m->GetAllBundleData().size());
+        return n + " file(s) downloaded; " + n + " file(s) installed";
     }
     ClientOptions InProcess() {
         ClientOptions o;
@@ -69,12 +61,10 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] main script 1.0.1")) << out;
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
-    EXPECT_TRUE(Has(out, "; bundles 1.0.1; " + NewerSetFiles() + ";")) << out;
+    EXPECT_TRUE(Has(out, "; bundles 1.0.1; " + WholeSetCounts("v2") + ";")) << out;
+    // The full bar with the set's size: the view rounds down, so 100% means every byte.
     const std::string size = SetSizeKiB("v2");
-    // The full bar over the whole set's size (the view rounds: the last small file may
-    // come after the bar already shows 100 %, so the bytes shown there can lag a little).
-    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  ")) << out;
-    EXPECT_FALSE(Find(out, R"(\[progress\] \[#{20}\] 100%  ([0-9.]+) of )" + size + " KiB").empty()) << out;
+    EXPECT_TRUE(Has(out, "[progress] [####################] 100%  " + size + " of " + size + " KiB")) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
     ExpectWholeSet(out);
@@ -98,7 +88,7 @@ TEST_F(ClientE2E, QuietViewStillCountsTheFiles) {
     std::string out;
     ASSERT_EQ(RunClient(out, {"--quiet-view", "--exit-at-map"}), 0) << out;
     EXPECT_FALSE(Has(out, "[state]")) << out;
-    EXPECT_TRUE(Has(out, "bundles 1.0.1; " + NewerSetFiles())) << out;
+    EXPECT_TRUE(Has(out, "bundles 1.0.1; " + WholeSetCounts("v2"))) << out;
 }
 
 // While bytes arrive the bar moves with them (a slow CDN shows the steps between).
@@ -142,7 +132,7 @@ TEST_F(ClientE2E, UnattendedRetriesTakeACutTransferToTheNextCdn) {
     EXPECT_TRUE(Has(out, "[retry] pressing Retry in 0.5 s (1 left)")) << out;
     EXPECT_EQ(server->Count("lua.bundle", 0), 1);
     EXPECT_EQ(server->Count("lua.bundle", 1), 1);
-    EXPECT_TRUE(Has(out, NewerSetFiles())) << out;
+    EXPECT_TRUE(Has(out, WholeSetCounts("v2"))) << out;
     ExpectWholeSet(out);
 }
 
@@ -175,7 +165,7 @@ TEST_F(ClientE2E, UpdateServerDownHoldsTheUpdateScreenUntilARetrySucceeds) {
     EXPECT_TRUE(screen->TipButton->Click());
     for (int i = 0; i < 600 && ClientHost::StateName() != "MapState"; ++i) client.Frame();
     EXPECT_EQ(ClientHost::StateName(), "MapState");
-    EXPECT_NE(client.SummaryLine().find(NewerSetFiles()), std::string::npos);  // view off
+    EXPECT_NE(client.SummaryLine().find(WholeSetCounts("v2")), std::string::npos);  // view off
     client.Quit();
 }
 

@@ -59,8 +59,8 @@ struct Collector {
 
     void AddMesh(const MeshRenderer& r) {
         const MeshFilter* filter = r.sceneObject()->GetComponent<MeshFilter>();
-        if (!filter || !filter->mesh) return;
-        const Mesh& mesh = *filter->mesh;
+        if (!filter || !filter->sharedMesh) return;
+        const Mesh& mesh = *filter->sharedMesh;
         const int layer = SortingLayers::ValueOf(r.sortingLayerName);
         for (size_t i = 0; i < mesh.subMeshes.size() && i < r.materialCount(); ++i)
             if (const auto& m = r.sharedMaterialAt(i))

@@ -71,7 +71,7 @@ TEST_F(MeshDraw, EachSubMeshDrawsWithItsMaterialAndBlendsByVertexColour) {
     auto mesh = std::make_shared<engine::Mesh>("m");
     Quad(*mesh, -10, -5, 0, 5, Color::white(), 0);
     Quad(*mesh, 0, -5, 10, 5, Color(1, 1, 1, 0.5f), 1);
-    o->AddComponent<engine::MeshFilter>()->mesh = mesh;
+    o->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
     auto* r = o->AddComponent<engine::MeshRenderer>();
     r->SetSharedMaterials(
         {Showing(rendertest::Solid(4, 4, {200, 0, 0, 255})), Showing(rendertest::Pattern(10, 10, 7))});
@@ -90,7 +90,7 @@ TEST_F(MeshDraw, TrianglesSharingAnEdgeCoverEveryTexelOnce) {
     auto mesh = std::make_shared<engine::Mesh>("m");
     // Half-transparent, so a texel drawn twice would come out brighter.
     Quad(*mesh, -10, -10, 10, 10, Color(1, 1, 1, 0.5f), 0);
-    o->AddComponent<engine::MeshFilter>()->mesh = mesh;
+    o->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
     o->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
         {Showing(rendertest::Solid(2, 2, {255, 255, 255, 255}))});
     Rendering::Render(*camera_);
@@ -105,7 +105,7 @@ TEST_F(MeshDraw, MeshRenderersSortWithSpritesAndSkipBadIndices) {
     auto mesh = std::make_shared<engine::Mesh>("m");
     Quad(*mesh, -10, -10, 10, 10, Color::white(), 0);
     mesh->subMeshes[0].insert(mesh->subMeshes[0].end(), {0, 1, 99});  // refers past the vertices
-    back->AddComponent<engine::MeshFilter>()->mesh = mesh;
+    back->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
     auto* r = back->AddComponent<engine::MeshRenderer>();
     r->SetSharedMaterials({Showing(rendertest::Solid(2, 2, {0, 0, 255, 255}))});
     r->sortingLayerName = "Front";

@@ -48,7 +48,7 @@ TEST_F(ComponentWorld, AWorldSkeletonIsBuiltAtAwakeAndAnimatedByTheEngineClock) 
     EXPECT_FLOAT_EQ(hero->skeleton()->FindBone("head")->rotation, 10);
 
     // One sub-mesh for the one page; 4 region corners per slot and the hand's 4 vertices.
-    const engine::Mesh& mesh = *o->GetComponent<engine::MeshFilter>()->mesh;
+    const engine::Mesh& mesh = *o->GetComponent<engine::MeshFilter>()->sharedMesh;
     EXPECT_EQ(mesh.vertices.size(), 20u);
     ASSERT_EQ(mesh.subMeshes.size(), 1u);
     EXPECT_EQ(mesh.subMeshes[0].size(), 30u);
