@@ -71,6 +71,21 @@ bool ParseNumber(std::string_view text, float& out) {
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 
+// Each slot the list names: dressed by the callback when `dressedList` names it too,
+// else emptied. Names of no slot are skipped.
+template <class Dress>
+void DressSlots(skeleton::Skeleton& s, std::string_view slots, std::string_view dressedList, Dress dress) {
+    const std::vector<std::string_view> dressed = Split(dressedList);
+    for (std::string_view name : Split(slots)) {
+        Slot* slot = s.FindSlot(name);
+        if (!slot) continue;
+        if (Contains(dressed, name))
+            dress(*slot, name);
+        else
+            ClearSlotAttachment(*slot);
+    }
+}
+
 }  // namespace
 
 SkeletonEntry::SkeletonEntry(skeleton::SkeletonComponent* component) { Wrap(component); }
@@ -119,50 +134,36 @@ void SkeletonEntry::SetSkeletonSkin(std::string_view slots, std::string_view res
                                     std::string_view) {
     skeleton::Skeleton* s = skeleton();
     if (!s) return;
-    const std::vector<std::string_view> dressed = Split(res);
     const std::shared_ptr<skeleton::Skin> defaultSkin = s->data().FindSkin("default");
-    for (std::string_view name : Split(slots)) {
-        Slot* slot = s->FindSlot(name);
-        if (!slot) continue;
-        if (!Contains(dressed, name)) {
-            ClearSlotAttachment(*slot);
-            continue;
-        }
-        std::shared_ptr<skeleton::Attachment> base = slot->attachment();
-        if (!base && defaultSkin) base = defaultSkin->GetAttachment(slot->index(), name);
+    DressSlots(*s, slots, res, [&](Slot& slot, std::string_view name) {
+        std::shared_ptr<skeleton::Attachment> base = slot.attachment();
+        if (!base && defaultSkin) base = defaultSkin->GetAttachment(slot.index(), name);
         std::shared_ptr<BxAtlasRegion> region =
             SkeletonWrap::GetSingleton()->MakeAtlas(PartImagePath(spritePath, name));
-        if (!base || !region) continue;
-        std::shared_ptr<skeleton::Attachment> attachment = MakeAttachment(region, base, slot->index());
-        slot->SetAttachment(attachment);
-        slot->data().attachmentName = attachment->name();
-        if (defaultSkin) defaultSkin->SetAttachment(slot->index(), name, attachment);
-    }
+        if (!base || !region) return;
+        std::shared_ptr<skeleton::Attachment> attachment = MakeAttachment(region, base, slot.index());
+        slot.SetAttachment(attachment);
+        slot.data().attachmentName = attachment->name();
+        if (defaultSkin) defaultSkin->SetAttachment(slot.index(), name, attachment);
+    });
 }
 
 void SkeletonEntry::AttachSkin(std::string_view slots, std::string_view config, std::string_view path,
                                std::string_view) {
     skeleton::Skeleton* s = skeleton();
     if (!s) return;
-    const std::vector<std::string_view> dressed = Split(config);
     const std::shared_ptr<skeleton::Skin> defaultSkin = s->data().FindSkin("default");
     ResourceManager* resources = ResourceManager::Instance();
-    for (std::string_view name : Split(slots)) {
-        Slot* slot = s->FindSlot(name);
-        if (!slot) continue;
-        if (!Contains(dressed, name)) {
-            ClearSlotAttachment(*slot);
-            continue;
-        }
+    DressSlots(*s, slots, config, [&](Slot& slot, std::string_view name) {
         const std::string imagePath = PartImagePath(path, name);
         auto texture = resources ? resources->Load<engine::Texture2D>(imagePath, false) : nullptr;
-        if (!texture) continue;
+        if (!texture) return;
         auto region = skeleton::RegionOfTexture(imagePath, texture, std::make_shared<engine::Material>(*_material));
-        auto base = defaultSkin ? defaultSkin->GetAttachment(slot->index(), name) : nullptr;
-        if (!base) continue;
-        slot->data().attachmentName = base->name();
-        slot->SetAttachment(base->CopyOntoRegion(region, true, true, kPartScale));
-    }
+        auto base = defaultSkin ? defaultSkin->GetAttachment(slot.index(), name) : nullptr;
+        if (!base) return;
+        slot.data().attachmentName = base->name();
+        slot.SetAttachment(base->CopyOntoRegion(region, true, true, kPartScale));
+    });
 }
 
 void SkeletonEntry::ClearAllSlot() {
