@@ -2,6 +2,8 @@
 // drawn by the cameras (world) or through canvas renderers (UI), and the bone follower.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/CameraRenderState.h"
@@ -52,6 +54,15 @@ TEST_F(ComponentWorld, AWorldSkeletonIsBuiltAtAwakeAndAnimatedByTheEngineClock) 
     EXPECT_EQ(mesh.vertices.size(), 20u);
     ASSERT_EQ(mesh.subMeshes.size(), 1u);
     EXPECT_EQ(mesh.subMeshes[0].size(), 30u);
+    // The bounds hold every vertex and touch the outermost ones.
+    engine::Vector3 low = mesh.vertices[0], high = mesh.vertices[0];
+    for (const engine::Vector3& v : mesh.vertices) {
+        low = {std::min(low.x, v.x), std::min(low.y, v.y), 0};
+        high = {std::max(high.x, v.x), std::max(high.y, v.y), 0};
+    }
+    EXPECT_EQ(mesh.boundsMin, low);
+    EXPECT_EQ(mesh.boundsMax, high);
+    EXPECT_LT(mesh.boundsMin.x, mesh.boundsMax.x);
     ASSERT_EQ(hero->meshRenderer()->materialCount(), 1u);
     EXPECT_EQ(hero->meshRenderer()->sharedMaterial()->mainTexture(), files_.page);
 
