@@ -18,6 +18,8 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/ShopSoundDemo.h"
+#include "app/demo/ShopWalkDemo.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
     }
     auto start = std::chrono::steady_clock::now();
     ClientHost client(o);
+    AttachShopWalkDemo(client);
+    AttachShopSoundDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
