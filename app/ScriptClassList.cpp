@@ -3,6 +3,7 @@
 #include "map/MapScriptClasses.h"
 #include "platform/luaclasses/EngineClasses.h"
 #include "presentation/PresentationScriptClasses.h"
+#include "presentation/ui/UIScriptClasses.h"
 #include "shell/ScriptClasses.h"
 #include "shell/bind/SubsystemScriptClasses.h"
 #include "shell/lua/BindCustom.h"
@@ -25,6 +26,7 @@ std::vector<lua::Registration> ScriptClassRegistrations() {
     }();
     (void)provided;
     std::vector<lua::Registration> out = lua::BindingLayerLists();
+    out.push_back(Presentation::RegisterEngineUIAdditions);
     out.push_back(Shell::RegisterMessageCarriers);
     for (const lua::Registration& r : BindCustom::GetBindList()) out.push_back(r);
     return out;

@@ -45,4 +45,4 @@ echo "run-demo: game server at $GAME_SERVER"
 sed -i "s|\"ServerUrl\": *\"[^\"]*\"|\"ServerUrl\": \"$GAME_SERVER\"|" "$RUN/content/Configuration.json"
 
 "$BUILD/app/bxclient" --content "$RUN/content" --data "$RUN/data" --update-url "$UPDATE_URL" \
-    --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1
+    --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1 --input demo/input/run.txt

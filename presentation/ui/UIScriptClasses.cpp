@@ -43,7 +43,9 @@ const ui::PointerEventData& PointerData(const ui::BaseEventData& e) {
     throw std::invalid_argument("invalid cast: the event data is not pointer event data");
 }
 
-void RegisterEngineUIClasses(lua::LuaState& s) {
+}  // namespace
+
+void RegisterEngineUIAdditions(lua::LuaState& s) {
     if (Missing<ui::BaseEventData>(s))
         lua::ClassBuilder<ui::BaseEventData>(s, "Engine.EventSystems.BaseEventData").Constructor<>();
     // The pointer helper as a method of every event data (its derived classes too).
@@ -81,6 +83,8 @@ void RegisterEngineUIClasses(lua::LuaState& s) {
     if (Missing<ui::ScrollRect>(s)) lua::ClassBuilder<ui::ScrollRect>(s, "Engine.UI.ScrollRect").Base<Component>();
     if (Missing<engine::Image>(s)) lua::ClassBuilder<engine::Image>(s, "Engine.UI.Image").Base<Component>();
 }
+
+namespace {
 
 void RegisterToolUtil(lua::LuaState& s) {
     lua::ClassBuilder<ToolUtil>(s, "ToolUtil")
@@ -214,7 +218,7 @@ std::vector<lua::BindEntry> UIScriptClasses() {
 // Extention is not in the program's list: it stays out of the scripts' reach in the
 // application; tests and tools that want it register it here.
 std::vector<lua::Registration> UIScriptClassRegistrations() {
-    std::vector<lua::Registration> out = {RegisterEngineUIClasses, RegisterExtention};
+    std::vector<lua::Registration> out = {RegisterEngineUIAdditions, RegisterExtention};
     for (lua::BindEntry& e : UIScriptClasses()) out.push_back(std::move(e.registration));
     return out;
 }

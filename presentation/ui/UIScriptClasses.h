@@ -32,6 +32,9 @@
 
 namespace BX::Presentation {
 
+// The engine UI classes these take, where the binding layer did not register them, and
+// IsPointerGo on every event data (added to the registered class).
+void RegisterEngineUIAdditions(lua::LuaState& s);
 // The list's entries of these classes (all but Extention), by full name.
 std::vector<lua::BindEntry> UIScriptClasses();
 // The engine classes they take, Extention and the entries, for a host of its own.
