@@ -11,6 +11,10 @@
 #include "presentation/audio/EngineAudioManager.h"
 #include "presentation/billboards/SimpleBillboard.h"
 #include "presentation/circularlist/CircularList.h"
+#include "presentation/graphics/GraphicsUtil.h"
+#include "presentation/graphics/MaterialMgr.h"
+#include "presentation/skeleton/SkeletonEntry.h"
+#include "presentation/skeleton/SkeletonWrap.h"
 #include "presentation/postprocess/PostProcessStack.h"
 #include "presentation/spritesheets/BXRuntimeImage.h"
 #include "presentation/spritesheets/SpritePackerManager.h"
@@ -138,6 +142,52 @@ void RegisterShaderUtil(LuaState& s) {
         .StaticProperty("ID_BloomTex", &U::ID_BloomTex);
 }
 
+// Entries are kept by the wrap's cache, so a script holds them by address.
+void RegisterSkeletonEntry(LuaState& s) {
+    using E = Skeleton::SkeletonEntry;
+    ClassBuilder<E>(s, "Skeleton.SkeletonEntry")
+        .Method("AttachSkin", [](E& e, const std::string& slots, const std::string& config, const std::string& path,
+                                 const std::string& skin) { e.AttachSkin(slots, config, path, skin); })
+        .Method("ClearAllSlot", &E::ClearAllSlot)
+        .Method("ClearSlot", [](E& e, const std::string& slots) { e.ClearSlot(slots); })
+        .Method("SetEntrySkin", [](E& e, const std::string& name) { e.SetEntrySkin(name); })
+        .Method("GetEntrySkinName", &E::GetEntrySkinName)
+        .Method("PlayAnimation",
+                [](E& e, const std::string& name, bool loop, int sx, int sy) { return e.PlayAnimation(name, loop, sx, sy); })
+        .Method("PlayAnimationOnTrack", [](E& e, const std::string& name, bool loop, int track, int sx, int sy) {
+            return e.PlayAnimationOnTrack(name, loop, track, sx, sy);
+        });
+}
+void RegisterSkeletonWrap(LuaState& s) {
+    using W = Skeleton::SkeletonWrap;
+    ClassBuilder<W>(s, "Skeleton.SkeletonWrap")
+        .LongLived()
+        .StaticProperty("Instance", [] { return W::Instance(); })
+        .Method("GetSkeletonComponent",
+                [](W& w, engine::SceneObject* o) { return w.GetSkeletonComponent(o).get(); })
+        .Method("GetSkeletonComponent",
+                [](W& w, engine::SceneObject* o, bool graphic) { return w.GetSkeletonComponent(o, graphic).get(); })
+        .Method("DropEntry", &W::DropEntry)
+        .Method("SetAlpha", &W::SetAlpha)
+        .Method("ClearAllCache", &W::ClearAllCache);
+}
+void RegisterGraphicsUtil(LuaState& s) {
+    ClassBuilder<GraphicsUtil>(s, "GraphicsUtil")
+        .Static("SetPlayerColor", &GraphicsUtil::SetPlayerColor)
+        .Static("StartCapture", [](float x, float y, float w, float h, BX::ScriptFunctionRef f) {
+            GraphicsUtil::StartCapture(x, y, w, h, [f](const std::string& png) { CallScript(f, png); });
+        });
+}
+void RegisterMaterialMgr(LuaState& s) {
+    using M = varnelo::MaterialMgr;
+    ClassBuilder<M>(s, "varnelo.MaterialMgr")
+        .LongLived()
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Method("ChangeMaterialToHidden", &M::ChangeMaterialToHidden)
+        .Method("ResetMaterial", &M::ResetMaterial)
+        .Method("IsHidden", [](M& m, engine::SceneObject* o) { return m.IsHidden(o); });
+}
+
 void RegisterBaseListBank(LuaState& s) {
     using B = UI::BaseListBank;
     ClassBuilder<B>(s, "Engine.UI.BaseListBank")
@@ -195,6 +245,10 @@ std::vector<lua::BindEntry> PresentationScriptClasses() {
         {"BX.SpritePacker.SpritePackerManager", RegisterSpritePacker},
         {"Engine.UI.BXRuntimeImage", RegisterRuntimeImage},
         {"BX.Render.PostProcessStack", RegisterPostProcess},
+        {"Skeleton.SkeletonEntry", RegisterSkeletonEntry},
+        {"Skeleton.SkeletonWrap", RegisterSkeletonWrap},
+        {"GraphicsUtil", RegisterGraphicsUtil},
+        {"varnelo.MaterialMgr", RegisterMaterialMgr},
         {"BX.Util.ShaderUtil", RegisterShaderUtil},
         {"Engine.UI.BaseListBank", RegisterBaseListBank},
         {"Engine.UI.ListBank", RegisterListBank},

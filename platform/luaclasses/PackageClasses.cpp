@@ -7,6 +7,9 @@
 #include "platform/luaclasses/ClassLibrary.h"
 #include "platform/luaclasses/EngineClasses.h"
 #include "platform/sdk/CrashReport.h"
+#include "platform/skeleton/AnimationState.h"
+#include "platform/skeleton/Skeleton.h"
+#include "platform/skeleton/SkeletonComponents.h"
 #include "platform/ui/OptionData.h"
 #include "platform/ui/UIParticle.h"
 
@@ -181,6 +184,50 @@ void RegisterOptionDataList(LuaState& s) {
         .Method("Clear", &OptionDataList::Clear);
 }
 
+// The skeletal runtime: a track is set by animation name and answers whether it went.
+void RegisterAnimationState(LuaState& s) {
+    using A = skeleton::AnimationState;
+    ClassBuilder<A>(s, "Skeleton.AnimationState")
+        .Method("SetAnimation",
+                [](A& a, int track, std::string name, bool loop) { return a.SetAnimation(track, name, loop) != nullptr; })
+        .Method("SetEmptyAnimation", [](A& a, int track, float mix) { return a.SetEmptyAnimation(track, mix) != nullptr; })
+        .Method("ClearTrack", &A::ClearTrack)
+        .Method("ClearTracks", &A::ClearTracks)
+        .Method("GetCurrentName", [](A& a, int track) -> std::optional<std::string> {
+            auto entry = a.GetCurrent(track);
+            if (!entry) return std::nullopt;
+            return entry->animation().name();
+        });
+}
+void RegisterSkeleton(LuaState& s) {
+    using K = skeleton::Skeleton;
+    ClassBuilder<K>(s, "Skeleton.Skeleton")
+        .Method("SetSkin", [](K& k, std::string name) { return k.SetSkin(name); })
+        .Method("SetToSetupPose", &K::SetToSetupPose)
+        .Property("skinName", [](K& k) { return k.skin() ? k.skin()->name() : std::string(); })
+        .Property("x", &K::x)
+        .Property("y", &K::y)
+        .Property("scaleX", &K::scaleX)
+        .Property("scaleY", &K::scaleY);
+}
+template <class C>
+void SkeletonMembers(ClassBuilder<C>& b) {
+    b.template Base<Component>()
+        .Property("skeleton", &C::skeleton)
+        .Property("AnimationState", &C::animationState)
+        .Property("valid", &C::valid)
+        .Property("initialSkinName", &C::initialSkinName)
+        .Method("Initialize", &C::Initialize);
+}
+void RegisterWorldSkeleton(LuaState& s) {
+    ClassBuilder<skeleton::WorldSkeleton> b(s, "Skeleton.WorldSkeleton");
+    SkeletonMembers(b);
+}
+void RegisterUISkeleton(LuaState& s) {
+    ClassBuilder<skeleton::UISkeleton> b(s, "Skeleton.UISkeleton");
+    SkeletonMembers(b);
+}
+
 }  // namespace
 
 std::vector<BindEntry> PackageClasses() {
@@ -196,6 +243,10 @@ std::vector<BindEntry> PackageClasses() {
         {"Localization.ScriptTerms", RegisterScriptTerms},
         {"Lua.Debugger", RegisterDebugger},
         {"Lua.DebugInfo", RegisterDebugInfo},
+        {"Skeleton.AnimationState", RegisterAnimationState},
+        {"Skeleton.Skeleton", RegisterSkeleton},
+        {"Skeleton.WorldSkeleton", RegisterWorldSkeleton},
+        {"Skeleton.UISkeleton", RegisterUISkeleton},
         {"CrashReport.CrashReportAgent", RegisterCrashAgent},
         {"UIParticles.UIParticle", RegisterUIParticle},
         {"Lib.String", RegisterString},

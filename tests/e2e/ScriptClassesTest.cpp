@@ -19,9 +19,7 @@ namespace {
 // that exactly these are missing, so each one that lands must leave this list.
 constexpr const char* kNotLanded = R"(
 NOT_LANDED = {
-    "Skeleton.AnimationState", "Skeleton.Skeleton", "Skeleton.WorldSkeleton", "Skeleton.UISkeleton",
-    "Skeleton.SkeletonEntry", "Skeleton.SkeletonWrap",
-    "GraphicsUtil", "varnelo.MaterialMgr", "BX.Util.TextureUtil", "BX.ScreenshotManager",
+    "BX.Util.TextureUtil", "BX.ScreenshotManager",
     "Engine.UI.InfiniteScroll", "Engine.UI.InfiniteScroll.ScrollRectEvent", "Engine.UI.InfiniteHorizontalScroll",
     "Engine.UI.InfiniteVerticalScroll", "Engine.UI.InfiniteScrollArraySource", "Engine.UI.InfiniteScrollDelegateSource",
     "Engine.UI.InfiniteScrollDelegateExSource", "Engine.UI.InfiniteScrollTemplateSource",
