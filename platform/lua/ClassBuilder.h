@@ -235,7 +235,13 @@ struct ConstructInvoker final : Invoker {
         }
         void* mem = NewOwned(L, cls, sizeof(T), alignof(T));
         try {
-            T* obj = new (mem) T(Arg<A>::Pass(std::get<I>(store))...);
+            // Records take their fields in braces (parenthesised aggregate
+            // initialisation is not in every compiler yet).
+            T* obj;
+            if constexpr (std::is_aggregate_v<T>)
+                obj = new (mem) T{Arg<A>::Pass(std::get<I>(store))...};
+            else
+                obj = new (mem) T(Arg<A>::Pass(std::get<I>(store))...);
             CommitOwned(L, -1, obj);
             return 1;
         } catch (const std::exception& e) {

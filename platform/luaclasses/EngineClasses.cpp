@@ -48,7 +48,6 @@ struct Found {
 
 template <>
 struct Stack<Found> {
-    static constexpr const char* kName = "object";
     static void Push(lua_State* L, const Found& f) {
         if (!f.component) {
             lua_pushnil(L);
