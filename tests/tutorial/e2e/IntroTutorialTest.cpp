@@ -20,7 +20,7 @@ protected:
         GameTutorialWorld::SetUp();
         loader.PutFolder(kDemo / "Ftue", "Ftue/");
         loader.PutFolder(kDemo / "Data/Ftue", "Data/Ftue/");
-        loader.PutAsset("Textures/Ftue/welcome", std::make_shared<engine::Texture>("welcome", 64, 64));
+        loader.PutAsset("Textures/Ftue/welcome.png", std::make_shared<engine::Texture>("welcome", 64, 64));
         engine::Localization::SetTerm("Ftue_Welcome", "Welcome to your shop!");
         // The demo's own bridge script replaces the fixture's.
         std::ifstream in(kDemo / "Lua/LuaBridgeUtil.txt");
