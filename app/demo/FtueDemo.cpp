@@ -1,22 +1,17 @@
 #include "app/demo/FtueDemo.h"
 
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/ClientHost.h"
 #include "app/ClientSummary.h"
 #include "app/ClientView.h"
-#include "content/csv/CSVTokenizer.h"
-#include "content/resources/ResourceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/RichText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Raycasters.h"
 #include "tutorial/data/FtueDataLoader.h"
 #include "tutorial/game/VarneloFtueHelper.h"
@@ -29,13 +24,7 @@ using BX::FTUE::FtueManager;
 using engine::SceneObject;
 using engine::Vector2;
 
-constexpr const char* kTapScript = "Ftue/Demo/intro_taps.csv";
 constexpr int kDemoPlayer = 1;
-
-struct Tap {
-    float at = 0;
-    Vector2 screen;
-};
 
 // The helper of the demo: the game's, printing every command as it runs.
 class PrintingFtueHelper final : public varnelo::FTUE::VarneloFtueHelper {
@@ -58,10 +47,6 @@ public:
 
 struct FtueDemo {
     engine::Handle<PrintingFtueHelper> helper;
-    engine::Handle<ui::EventSystem> events;
-    std::vector<Tap> taps;
-    size_t nextTap = 0;
-    float startedAt = -1;
     std::string lastSection;
     int actions = 0;
 };
@@ -74,32 +59,16 @@ SceneObject* Box(const std::string& name, Vector2 center, Vector2 size, SceneObj
     return o;
 }
 
-std::vector<Tap> ReadTaps() {
-    std::vector<Tap> taps;
-    BX::ResourceManager* rm = BX::ResourceManager::Instance();
-    auto text = rm ? rm->LoadEncryptText(kTapScript) : std::nullopt;
-    if (!text) return taps;
-    std::istringstream lines(*text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::istringstream row(line);
-        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
-        if (cells.size() < 3) continue;
-        taps.push_back({BX::CSV::ToFloat(cells[0]), {BX::CSV::ToFloat(cells[1]), BX::CSV::ToFloat(cells[2])}});
-    }
-    return taps;
-}
-
-// The tutorial scene of the demo: what its Intro and Shop sections point at.
+// The tutorial's objects, on top of the map scene's canvas (whose "UICanvas/ShopButton"
+// the Intro's hint frames).
 PrintingFtueHelper* BuildTutorialScene() {
-    ui::EventSystem* events = ui::EventSystem::current();
-    if (!events) events = SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
-    SceneObject* canvas = SceneObject::Create("UIRoot");
-    canvas->AddComponent<engine::RectTransform>();
-    canvas->AddComponent<ui::Canvas>();
-    canvas->AddComponent<ui::GraphicRaycaster>();
-    Box("ShopButton", {540, 600}, {200, 100}, canvas)->AddComponent<ui::Button>();
+    SceneObject* canvas = engine::Engine::Current().Find("UICanvas");
+    if (!canvas) {
+        canvas = SceneObject::Create("UICanvas");
+        canvas->AddComponent<engine::RectTransform>();
+        canvas->AddComponent<ui::Canvas>();
+        canvas->AddComponent<ui::GraphicRaycaster>();
+    }
 
     SceneObject* panelObject = Box("FtuePanel", {540, 960}, {1080, 1920}, canvas, false);
     auto* panel = panelObject->AddComponent<BX::FTUE::FtuePanelView>();
@@ -137,41 +106,30 @@ PrintingFtueHelper* BuildTutorialScene() {
 
 void AttachFtueDemo(ClientHost& host) {
     auto demo = std::make_shared<FtueDemo>();
+    host.AtMapState([demo](ClientHost& h) {
+        PrintingFtueHelper* helper = BuildTutorialScene();
+        ClientView* view = &h.view();
+        helper->print = [view](const std::string& line) { view->Print("ftue", line); };
+        demo->helper = helper;
+        // The scripts name the player once they know it; the demo plays as a new player 1
+        // every run, so its tutorial starts over (the data folder outlives runs).
+        BX::FTUE::FtueDataLoader::SetPlayerID(kDemoPlayer);
+        for (const char* key : {FtueManager::TOTAL_FTUE_SECTION_TAG, FtueManager::NOT_RECORDED_FTUE_SECTION_TAG,
+                                FtueManager::TOTAL_FTUE_ACTION_TAG})
+            engine::PlayerPreferences::DeleteKey(BX::FTUE::FtueDataLoader::GetPlayerSavedKey(key));
+        FtueManager* manager = FtueManager::Instance();
+        manager->SetFtueHelper(helper);
+        manager->InitData(true, -1);
+        manager->CheckFirstFtue(true);
+    });
     host.view().Watch([demo](ClientView& v) {
-        if (ClientHost::StateName() != "MapState") return;
-        if (!demo->helper.Get() && demo->startedAt < 0) {
-            PrintingFtueHelper* helper = BuildTutorialScene();
-            helper->print = [&v](const std::string& line) { v.Print("ftue", line); };
-            demo->helper = helper;
-            demo->events = ui::EventSystem::current();
-            demo->taps = ReadTaps();
-            // The scripts name the player once they know it; the demo plays as a new player 1
-            // every run, so its tutorial starts over (the data folder outlives runs).
-            BX::FTUE::FtueDataLoader::SetPlayerID(kDemoPlayer);
-            for (const char* key : {FtueManager::TOTAL_FTUE_SECTION_TAG, FtueManager::NOT_RECORDED_FTUE_SECTION_TAG,
-                                    FtueManager::TOTAL_FTUE_ACTION_TAG})
-                engine::PlayerPreferences::DeleteKey(BX::FTUE::FtueDataLoader::GetPlayerSavedKey(key));
-            FtueManager* manager = FtueManager::Instance();
-            manager->SetFtueHelper(helper);
-            manager->InitData(true, -1);
-            manager->CheckFirstFtue(true);
-            demo->startedAt = engine::Time::time();
-            return;
-        }
         FtueManager* manager = FtueManager::Existing();
         const std::string section = manager && manager->CurrentSection ? manager->CurrentSection->Name : "";
         if (section != demo->lastSection && !demo->lastSection.empty()) v.Print("ftue", demo->lastSection + " complete");
         demo->lastSection = section;
-        if (PrintingFtueHelper* helper = demo->helper.Get()) demo->actions = helper->actions;
-        ui::EventSystem* events = demo->events.Get();
-        while (events && demo->nextTap < demo->taps.size() &&
-               engine::Time::time() - demo->startedAt >= demo->taps[demo->nextTap].at) {
-            const Vector2 p = demo->taps[demo->nextTap++].screen;
-            v.Print("ftue", "tap at (" + std::to_string(static_cast<int>(p.x)) + ", " +
-                                std::to_string(static_cast<int>(p.y)) + ")");
-            events->PointerDown(0, p);
-            events->PointerUp(0, p);
-        }
     });
-    host.AddSummarySource([demo](ClientSummary& s) { s.Count("tutorial action(s) run", demo->actions); });
+    host.AddSummarySource([demo](ClientSummary& s) {
+        if (PrintingFtueHelper* helper = demo->helper.Get()) demo->actions = helper->actions;
+        s.Count("tutorial action(s) run", demo->actions);
+    });
 }

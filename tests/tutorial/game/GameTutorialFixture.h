@@ -1,6 +1,6 @@
 #pragma once
 // The game's tutorial scene for the tests, on a 1080 x 1920 screen under an overlay
-// canvas "UIRoot" with an event system: a shop button at "UIRoot/ShopButton", the tutorial panel (a
+// canvas "UICanvas" with an event system: a shop button at "UICanvas/ShopButton", the tutorial panel (a
 // full-screen mask, one hint cell with two arrow anchors, the free hint target), two
 // image popups above it, the pointing hand, and the game's helper on its own object.
 // A real Lua state holds the bridge table: "CallScriptMethod" writes "<name> <param>"
@@ -106,7 +106,7 @@ protected:
     void BuildScene() {
         events = engine::SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
         events->readsEngineInput = false;
-        canvas = engine::SceneObject::Create("UIRoot");
+        canvas = engine::SceneObject::Create("UICanvas");
         canvas->AddComponent<engine::RectTransform>();
         canvas->AddComponent<ui::Canvas>();
         canvas->AddComponent<ui::GraphicRaycaster>();

@@ -123,7 +123,7 @@ TEST_F(VarneloFtueHelperTest, PopupsSplitTheirParameterAtTheHash) {
 
 TEST_F(VarneloFtueHelperTest, GuideHandReadsItsJson) {
     mask->sceneObject()->SetActive(true);
-    Do("GuideHand", R"({"Angle":90,"Target":"UIRoot/ShopButton","OffsetX":10,"OffsetY":-20})");
+    Do("GuideHand", R"({"Angle":90,"Target":"UICanvas/ShopButton","OffsetX":10,"OffsetY":-20})");
     EXPECT_TRUE(hand->activeSelf());
     EXPECT_FALSE(mask->sceneObject()->activeSelf());
     const Vector3 at = shopButton->transform().localPosition();
@@ -134,7 +134,7 @@ TEST_F(VarneloFtueHelperTest, GuideHandReadsItsJson) {
     EXPECT_NEAR(q.w, want.w, 1e-6);
 
     hand->transform().SetLocalPosition({1, 2, 3});
-    Do("GuideHand", R"({"Angle":0,"Target":"UIRoot/Nowhere"})");
+    Do("GuideHand", R"({"Angle":0,"Target":"UICanvas/Nowhere"})");
     EXPECT_EQ(hand->transform().localPosition(), (Vector3{1, 2, 3})) << "no target: the hand stays";
 
     Do("GuideHandHide");
@@ -149,7 +149,7 @@ TEST_F(VarneloFtueHelperTest, GuideHandReadsItsJson) {
 TEST_F(VarneloFtueHelperTest, ShowHintFramesASceneTargetAndHoldsTheThread) {
     panel->Show();
     hand->SetActive(true);
-    Do("ShowHint", R"({"HintType":1,"ArrowIndex":1,"HintTarget":"UIRoot/ShopButton"})");
+    Do("ShowHint", R"({"HintType":1,"ArrowIndex":1,"HintTarget":"UICanvas/ShopButton"})");
     EXPECT_EQ(slept, (std::vector<int>{500}));
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_TRUE(mask->canClickThrough()) << "HintType 1 lets the click through to the target";
@@ -159,10 +159,10 @@ TEST_F(VarneloFtueHelperTest, ShowHintFramesASceneTargetAndHoldsTheThread) {
     EXPECT_TRUE(cell->HintArrow.Get()->sceneObject()->activeSelf());
     EXPECT_EQ(cell->HintArrow.Get()->transform().parent()->sceneObject()->name(), "Down");
 
-    Do("ShowHint", R"({"HintType":0,"HintTarget":"UIRoot/ShopButton"})");
+    Do("ShowHint", R"({"HintType":0,"HintTarget":"UICanvas/ShopButton"})");
     EXPECT_FALSE(mask->canClickThrough()) << "JUST_CELL lets no click through";
     for (int type : {2, 3, 4}) {
-        Do("ShowHint", R"({"HintType":)" + std::to_string(type) + R"(,"HintTarget":"UIRoot/ShopButton"})");
+        Do("ShowHint", R"({"HintType":)" + std::to_string(type) + R"(,"HintTarget":"UICanvas/ShopButton"})");
         EXPECT_TRUE(mask->canClickThrough()) << type;
     }
 }
@@ -170,7 +170,7 @@ TEST_F(VarneloFtueHelperTest, ShowHintFramesASceneTargetAndHoldsTheThread) {
 TEST_F(VarneloFtueHelperTest, HintTargetChildAndSubChild) {
     panel->Show();
     ShowHintParam p;
-    p.HintTarget = "UIRoot/Slots";
+    p.HintTarget = "UICanvas/Slots";
     p.TargetChild = 1;
     ASSERT_TRUE(helper->ShowHintCellWithMask2(p, false));
     EXPECT_EQ(Hole().lb, (Vector2{740 - 47.5f, 300 - 47.5f})) << "child 1 is B";
@@ -195,11 +195,11 @@ TEST_F(VarneloFtueHelperTest, HintTargetChildAndSubChild) {
     std::vector<std::string> got;
     shopButton->GetComponent<ui::Button>()->OnMessage("Highlight", [&](const std::string&) { got.push_back("hi"); });
     p = {};
-    p.HintTarget = "UIRoot/ShopButton";
+    p.HintTarget = "UICanvas/ShopButton";
     p.SendMessage = "Highlight";
     cap.Clear();
     ASSERT_TRUE(helper->ShowHintCellWithMask2(p, false));
-    p.HintTarget = "UIRoot/Slots";
+    p.HintTarget = "UICanvas/Slots";
     ASSERT_TRUE(helper->ShowHintCellWithMask2(p, false));
     EXPECT_EQ(got, (std::vector<std::string>{"hi"}));
     EXPECT_TRUE(cap.Errors().empty());
@@ -244,7 +244,7 @@ TEST_F(VarneloFtueHelperTest, TheFreeTargetFrameAndTheScriptsPositions) {
                           Case{"HitWorld_Door_1_30", "{ x = 1, y = 1, z = 1 }", false},
                           Case{"HitWorld_Door_1_a_2", "{ x = 1, y = 1, z = 1 }", false},
                           Case{"HitWorld_Door_1_3_2.5", "{ x = 1, y = 1, z = 1 }", false},
-                          Case{"UIRoot/Nothing", "nil", false}}) {
+                          Case{"UICanvas/Nothing", "nil", false}}) {
         SCOPED_TRACE(std::string(c.target) + " " + c.answer);
         Answer("HitTargetWorld", c.answer);
         p.HintTarget = c.target;
@@ -288,7 +288,7 @@ TEST_F(VarneloFtueHelperTest, MalformedHintJsonPassesOverAndNoSectionDoesNothing
     Do("ShowHint", "{broken");
     EXPECT_EQ(cap.Errors().size(), 1u);
     EXPECT_TRUE(slept.empty());
-    Do("ShowHint", R"({"HintTarget":"UIRoot/Nothing"})");
+    Do("ShowHint", R"({"HintTarget":"UICanvas/Nothing"})");
     EXPECT_EQ(slept, (std::vector<int>{500})) << "outside a section the hint only places itself";
 
     Run(Row(1, "ShowHint", "{broken", "WaitForTime", "9") + Row(2, "OpenShop", "", "WaitForMoveFinish"));
@@ -356,7 +356,7 @@ TEST_F(VarneloFtueHelperTest, MaskClickTriggers) {
     panel->Show();
     ShowHintParam p;
     p.HintType = 1;
-    p.HintTarget = "UIRoot/ShopButton";
+    p.HintTarget = "UICanvas/ShopButton";
     ASSERT_TRUE(helper->ShowHintCellWithMask2(p, true));
     helper->SetCallbackTrigger(Trigger("WaitForClickInsideHintArea"));
     Tap({100, 1800});
