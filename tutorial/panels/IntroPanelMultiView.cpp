@@ -2,6 +2,7 @@
 
 #include "foundation/debug/Debug.h"
 #include "platform/engine/RectTransform.h"
+#include "presentation/skeleton/SkeletonWrap.h"
 #include "tutorial/data/FtueJson.h"
 
 namespace varnelo {
@@ -125,7 +126,8 @@ void IntroPanelMultiView::ResetIcon(bool isNew) {
         engine::SceneObject* o = child.Get();
         if (!o) continue;
         o->transform().SetParent(nullptr);
-        if (DropSkeletonEntry) DropSkeletonEntry(o);
+        // Without the skeleton service there are no entries to drop.
+        if (BX::Skeleton::SkeletonWrap::HasInstance()) BX::Skeleton::SkeletonWrap::GetSingleton()->DropEntry(o);
         engine::Destroy(o);
     }
     if (isNew) engine::SceneObject::Create("Character", picture->sceneObject());

@@ -6,7 +6,8 @@
 // hides the view. In theatre mode clicks count only after ShowTheaterDialog(). The skip
 // button finishes the whole dialogue. When a character callback is set, each entry gets
 // a fresh holder object under the picture node for the character the callback builds,
-// mirrored (x scale -1) when the entry's IconPosIndex is 0. Main thread only.
+// mirrored (x scale -1) when the entry's IconPosIndex is 0; the characters of earlier
+// entries are detached, their skeleton entries dropped and destroyed. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,9 +27,6 @@ public:
     static constexpr float kNormalPanelY = 115;
 
     using CharacterBuilder = std::function<void(engine::SceneObject* holder, const std::string& iconId)>;
-    // The skeleton service's DropEntry, run on each character object before it is
-    // destroyed; empty: nothing to drop.
-    static inline std::function<void(engine::SceneObject*)> DropSkeletonEntry;
 
     engine::Handle<engine::SceneObject> TheaterNode;
     engine::Handle<engine::SceneObject> TheaterCamera;  // read by no operation
