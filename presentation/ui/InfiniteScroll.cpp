@@ -280,7 +280,12 @@ bool InfiniteScroll::UpdateItems(const ui::Bounds& viewBounds, const ui::Bounds&
 void InfiniteScroll::UpdateBoundsRecycling(bool recycle) {
     ui::ScrollRect::UpdateBounds();
     if (!recycle || !content.Get() || !Playing() || ViewSizeOnAxis() <= 0) return;
-    if (UpdateItems(viewBounds_, ContentBoundsInView())) {
+    // One pass judges both sides by the bounds it started from, so after a move longer
+    // than the margin it only adds (the content cannot reach past the far side within the
+    // pass) and a fast fling would keep every cell it ever took. Passes repeat until one
+    // changes nothing; the threshold's margin keeps them from undoing each other.
+    constexpr int kMaxPasses = 16;
+    for (int pass = 0; pass < kMaxPasses && UpdateItems(viewBounds_, ContentBoundsInView()); ++pass) {
         RebuildContentLayout();
         ui::ScrollRect::UpdateBounds();
     }

@@ -44,7 +44,10 @@
 //   - a view of zero size along the axis recycles nothing, a frame of zero time does not
 //     move a SrollToCell, and a cell of zero height keeps full alpha;
 //   - RefreshCells keeps the cells of an endless list (the count test handed them back);
-//   - only the vertical form fades cells: the fade reads the y axis.
+//   - only the vertical form fades cells: the fade reads the y axis;
+//   - a recycling pass that changed something is followed by another on the new bounds,
+//     so a move of more than the view and its margin in one step (a fast fling, a quick
+//     SrollToCell) trims the far side too instead of keeping every cell it took.
 // Scroll bars are not part of this UI layer. Main thread only.
 #include <any>
 #include <cstdint>

@@ -139,3 +139,39 @@ TEST_F(ScrollToCellTest, ItWaitsWhileTheListIsDragged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steps far longer than the view and its margins: each frame's recycling must trim the
+// side it leaves, not only fill the side it enters.
+TEST_F(ScrollToCellTest, FastMovesKeepOnlyTheCellsInViewAndTheMargin) {
+    struct Case {
+        const char* name;
+        bool fling;
+    } cases[] = {{"scroll to cell", false}, {"fling", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InfiniteVerticalScroll* list = MakeList(1000);
+        list->RefillCells(0);
+        if (c.fling) {
+            list->decelerationRate = 1;  // keeps its speed
+            list->SetVelocity({0, 30000});
+        } else {
+            list->SrollToCell(900, 30000, MovePos::Top);
+        }
+        size_t most = 0;
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            most = std::max(most, list->content->transform().childCount());
+        }
+        EXPECT_GT(list->itemTypeStart, 500) << "it went far";
+        // 450 in view, at most 1.5 cells of margin on each side, a row partly in.
+        EXPECT_LE(most, 9u);
+        EXPECT_EQ(static_cast<int>(list->content->transform().childCount()), list->itemTypeEnd - list->itemTypeStart);
+        // A step of 1000 takes its ten cells before the ones it left go back.
+        EXPECT_LE(list->counters().made, 20);
+        engine::DestroyImmediate(view);
+    }
+}
+
+}  // namespace
