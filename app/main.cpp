@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/ShopListDemo.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     ClientHost client(o);
     if (!client.Boot()) return 1;
+    AttachShopListDemo(client);
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
     std::string figures = client.SummaryLine();
