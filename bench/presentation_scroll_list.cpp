@@ -110,3 +110,13 @@ BENCHMARK(BM_ScrollListFling)
     ->Args({100000, 450})
     ->Args({100000, 1800})
     ->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same world with the list at rest, so the frame's own cost shows.
+static void BM_ScrollListAtRest(benchmark::State& state) {
+    World world(static_cast<int>(state.range(0)), 450);
+    const long long allocations = bench::Allocations();
+    for (auto _ : state) world.engine.Step(kFrame);
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::Allocations() - allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScrollListAtRest)->ArgName("items")->Arg(100000)->Unit(benchmark::kMicrosecond);
