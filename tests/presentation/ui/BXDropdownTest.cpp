@@ -14,6 +14,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Raycasters.h"
+#include "platform/ui/RectTransformUtility.h"
 #include "platform/ui/UITypes.h"
 #include "presentation/ui/UIWidgetTypes.h"
 #include "tests/content/pools/PoolFixture.h"
@@ -261,6 +262,32 @@ TEST_F(DropdownTest, DestroyingTheDropdownTakesItsBlockerAlong) {
     engine::DestroyImmediate(dropdown->sceneObject());
     Frames(1);
     EXPECT_EQ(held.Get(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The list opens downward from the dropdown; near the bottom of the screen it would
+// leave the canvas, so its layout is flipped to open upward.
+TEST_F(DropdownTest, AListThatWouldLeaveTheCanvasOpensTheOtherWay) {
+    struct Case {
+        const char* name;
+        float y;  // the dropdown's screen height
+        bool flipped;
+    } cases[] = {{"middle", 960, false}, {"near the bottom", 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropdown->transform().SetPosition({540, c.y, 0});
+        ui::Canvas::ForceUpdateCanvases();
+        dropdown->Show();
+        const engine::RectTransform& list = *dropdown->content;
+        EXPECT_EQ(list.pivot().y, c.flipped ? 0 : 1);
+        EXPECT_EQ(list.anchorMin().y, c.flipped ? 1 : 0);
+        const ui::Corners corners = ui::RectTransformUtility::CornersIn(list, canvas->transform());
+        for (const auto& p : corners) EXPECT_GE(p.y, -960.0f) << "inside the canvas";
+        dropdown->Hide(true);
+    }
 }
 
 }  // namespace
