@@ -295,18 +295,6 @@ TEST_F(InfiniteScrollTest, CellsFadeAsTheySlidePastTheTop) {
 
 // ---- mends ----
 
-// A template source whose takes fail from some index on.
-class FailingSource : public BX::UI::InfiniteScrollTemplateSource {
-public:
-    explicit FailingSource(int from) : InfiniteScrollTemplateSource("UI/Templates", "Cell.template", 0), from_(from) {}
-    engine::SceneObject* GetObject(int index) override {
-        return index >= from_ ? nullptr : InfiniteScrollTemplateSource::GetObject(index);
-    }
-
-private:
-    int from_;
-};
-
 TEST_F(InfiniteScrollTest, AMissingTemplateOrAFailedTakeStopsTheAddWithALog) {
     InfiniteVerticalScroll* list = MakeList(100);
     list->templateSource = std::make_shared<BX::UI::InfiniteScrollTemplateSource>("UI/Templates", "Missing.template", 0);
@@ -315,7 +303,7 @@ TEST_F(InfiniteScrollTest, AMissingTemplateOrAFailedTakeStopsTheAddWithALog) {
     EXPECT_EQ(list->itemTypeEnd, 0);
     EXPECT_EQ(list->content->transform().childCount(), 0u);
     EXPECT_TRUE(log.Contains("[InfiniteScroll] the template \"UI/Templates/Missing.template\" gives no cell"));
-    list->templateSource = std::make_shared<FailingSource>(3);
+    list->templateSource = std::make_shared<scrolltest::FailingSource>(3);
     list->RefillCells(0);
     EXPECT_EQ(Held(list), Range(0, 3)) << "no null cell, and the range matches the cells";
     EXPECT_EQ(list->itemTypeEnd, 3);

@@ -99,22 +99,10 @@ TEST_F(ScrollToCellTest, AnEndlessListReachesItsCell) {
     EXPECT_LE(list->content->transform().childCount(), 8u);
 }
 
-// A template source whose takes fail from some index on.
-class FailingSource : public BX::UI::InfiniteScrollTemplateSource {
-public:
-    explicit FailingSource(int from) : InfiniteScrollTemplateSource("UI/Templates", "Cell.template", 0), from_(from) {}
-    engine::SceneObject* GetObject(int index) override {
-        return index >= from_ ? nullptr : InfiniteScrollTemplateSource::GetObject(index);
-    }
-
-private:
-    int from_;
-};
-
 TEST_F(ScrollToCellTest, ItStopsWhenNoCellCanComeIn) {
     InfiniteVerticalScroll* list = MakeList(-1);
     list->movementType = ui::ScrollRect::MovementType::Unrestricted;
-    list->templateSource = std::make_shared<FailingSource>(20);
+    list->templateSource = std::make_shared<scrolltest::FailingSource>(20);
     list->RefillCells(0);
     list->SrollToCell(50, 1000, MovePos::Top);
     Frames(120);

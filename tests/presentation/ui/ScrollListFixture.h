@@ -47,6 +47,18 @@ public:
 
 inline constexpr const char* kCellPath = "UI/Templates/Cell.template";
 
+// A template source whose takes fail from some index on.
+class FailingSource : public BX::UI::InfiniteScrollTemplateSource {
+public:
+    explicit FailingSource(int from) : InfiniteScrollTemplateSource("UI/Templates", "Cell.template", 0), from_(from) {}
+    engine::SceneObject* GetObject(int index) override {
+        return index >= from_ ? nullptr : InfiniteScrollTemplateSource::GetObject(index);
+    }
+
+private:
+    int from_;
+};
+
 class ScrollWorld : public bxtest::PoolWorld {
 protected:
     void SetUp() override {
