@@ -166,6 +166,11 @@ TEST_F(DropdownTest, ReopeningWithFewerRowsReusesTheFirstAndReturnsTheRest) {
         EXPECT_FALSE(pool->IsUsing(before[i]->GetInstanceID())) << "row " << i << " went back";
         EXPECT_EQ(before[i]->GetComponent<BXDropdownItem>()->idx, -1);
     }
+    // The last row went back first: the pool's holder keeps them in the order returned.
+    engine::Transform* holder = before[3]->transform().parent();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(before[4]->transform().parent(), holder);
+    EXPECT_LT(before[4]->transform().GetSiblingIndex(), before[3]->transform().GetSiblingIndex());
     // Growing again takes from the pool.
     dropdown->Hide(true);
     dropdown->totalCount = 6;
