@@ -9,13 +9,10 @@
 #include "content/pools/PoolManager.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Image.h"
 #include "platform/engine/MethodMessage.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/Raycasters.h"
-#include "platform/ui/UITypes.h"
 #include "presentation/ui/InfiniteScroll.h"
 
 namespace {
@@ -92,7 +89,9 @@ private:
         return cell ? cell->label : "none";
     }
 
-    // A 600 x 900 view in the middle of an overlay canvas; rows of 120 stacked from the top.
+    // A 600 x 900 view in the middle of the scene's overlay canvas ("UICanvas"; a canvas of
+    // its own without one); rows of 120 stacked from the top. Nothing in it takes
+    // touches, so the other pieces' taps and drags reach what lies below.
     engine::Handle<BX::UI::InfiniteVerticalScroll> MakeList() {
         const std::string path = std::string(kFolder) + "/" + kCellName;
         // The pool is registered under the template source's path, so nothing is loaded.
@@ -104,13 +103,14 @@ private:
                 {"type": "LayoutElement", "preferredWidth": 600, "preferredHeight": 120},
                 {"type": "ShopCell"}]})"),
             0, true, BX::Pool::PoolInflateType::INCREMENT, BX::Pool::PoolRecycleType::ACTIVE);
-        engine::SceneObject* canvas = engine::SceneObject::Create("ShopCanvas", sceneObject());
-        canvas->AddComponent<engine::RectTransform>();
-        canvas->AddComponent<ui::Canvas>();
-        canvas->AddComponent<ui::GraphicRaycaster>();
+        engine::SceneObject* canvas = engine::Engine::Current().Find("UICanvas");
+        if (!canvas) {
+            canvas = engine::SceneObject::Create("ShopCanvas", sceneObject());
+            canvas->AddComponent<engine::RectTransform>();
+            canvas->AddComponent<ui::Canvas>();
+        }
         engine::SceneObject* view = engine::SceneObject::Create("ShopList", canvas);
         view->AddComponent<engine::RectTransform>()->SetSizeDelta({600, 900});
-        view->AddComponent<engine::Image>();
         auto* list = view->AddComponent<BX::UI::InfiniteVerticalScroll>();
         list->horizontal = false;
         engine::SceneObject* content = engine::SceneObject::Create("Content", view);
@@ -135,15 +135,14 @@ private:
 }  // namespace
 
 void AttachShopListDemo(ClientHost& host) {
-    ui::RegisterUITypes();  // the cell's rectangle and layout element (registering again changes nothing)
     engine::ComponentTypes::Register("ShopCell", [](engine::SceneObject& o, const nlohmann::json&) {
         return o.AddComponent<ShopCell>();
     });
     auto state = std::make_shared<ShopListState>();
     state->printing = host.view().enabled();
-    engine::SceneObject* root = engine::SceneObject::Create("ShopListDemo");
-    root->MarkDontDestroyOnLoad();
-    root->AddComponent<ShopListDriver>()->state = state;
+    host.AtMapState([state](ClientHost&) {
+        engine::SceneObject::Create("ShopListDemo")->AddComponent<ShopListDriver>()->state = state;
+    });
     host.view().Watch([state](ClientView& v) {
         for (const std::string& line : state->lines) v.Print("shop", line);
         state->lines.clear();
