@@ -316,11 +316,13 @@ TEST_F(TutorialPanelsTest, MultiEntryDialogue) {
     EXPECT_FALSE(skip->sceneObject()->activeSelf());
     view->OnMaskClick();
     EXPECT_TRUE(built.empty()) << "clicks wait for the theatre";
+    for (int i = 0; i < 3; ++i) engine::SceneObject::Create("Old" + std::to_string(i), picture.sceneObject());
     view->ShowTheaterDialog();
     EXPECT_TRUE(view->theaterReady);
     EXPECT_EQ(built, (std::vector<std::string>{"Charactor npc_1"}));
     EXPECT_EQ(picture.localScale().x, -1) << "IconPosIndex 0 mirrors the character";
-    EXPECT_EQ(picture.childCount(), 1u) << "a fresh holder for the character";
+    ASSERT_EQ(picture.childCount(), 1u) << "the three old characters went, a fresh holder came";
+    EXPECT_EQ(picture.GetChild(0)->sceneObject()->name(), "Character");
     EXPECT_EQ(typer->line(), "One.");
 
     ASSERT_EQ(click->onClick().ListenerCount(), 1u);
