@@ -18,7 +18,9 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/FtueDemo.h"
 #include "app/demo/ShopGirlSkeletonDemo.h"
+#include "app/demo/ShopListDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
 
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     AttachShopWalkDemo(client);
     AttachShopSoundDemo(client);
     AttachShopGirlSkeletonDemo(client);
+    AttachShopListDemo(client);
+    AttachFtueDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
