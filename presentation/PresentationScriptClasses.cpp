@@ -19,6 +19,13 @@
 #include "presentation/spritesheets/BXRuntimeImage.h"
 #include "presentation/spritesheets/SpritePackerManager.h"
 #include "presentation/tweens/AlphaTween.h"
+#include "presentation/ui/BXButton.h"
+#include "presentation/ui/BXDropdown.h"
+#include "presentation/ui/BXSlider.h"
+#include "presentation/ui/BXToggle.h"
+#include "presentation/ui/InfiniteScroll.h"
+#include "presentation/ui/InfiniteScrollSources.h"
+#include "presentation/ui/RaycastItemDrag.h"
 #include "presentation/tweens/ITweener.h"
 #include "presentation/tweens/PositionTween.h"
 #include "presentation/tweens/RotationTween.h"
@@ -188,6 +195,131 @@ void RegisterMaterialMgr(LuaState& s) {
         .Method("IsHidden", [](M& m, engine::SceneObject* o) { return m.IsHidden(o); });
 }
 
+// Script functions as listeners of an engine event.
+template <class E, class... Args>
+void EventMembers(ClassBuilder<E>& b) {
+    b.Method("AddListener", [](E& e, lua::LuaFunction f) { e.AddListener([f](Args... a) { f.Invoke(a...); }); })
+        .Method("RemoveAllListeners", &E::RemoveAllListeners);
+}
+
+void RegisterInfiniteScroll(LuaState& s) {
+    using I = UI::InfiniteScroll;
+    ClassBuilder<I>(s, "Engine.UI.InfiniteScroll")
+        .Base<Component>()
+        .Property("totalCount", &I::totalCount)
+        .Property("threshold", &I::threshold)
+        .Property("reverseDirection", &I::reverseDirection)
+        .Property("onValueChanged", [](I& i) { return &i.onValueChanged; })
+        .Method("RefillCells", [](I& i) { i.RefillCells(); })
+        .Method("RefillCells", [](I& i, int offset) { i.RefillCells(offset); })
+        .Method("RefillCellsFromEnd", [](I& i) { i.RefillCellsFromEnd(); })
+        .Method("RefillCellsFromEnd", [](I& i, int offset) { i.RefillCellsFromEnd(offset); })
+        .Method("RefreshCells", &I::RefreshCells)
+        .Method("ClearCells", &I::ClearCells)
+        .Method("SrollToCell", [](I& i, int index, float speed) { i.SrollToCell(index, speed); })
+        .Method("SrollToCell", [](I& i, int index, float speed, int pos) {
+            i.SrollToCell(index, speed, static_cast<I::MovePosType>(pos));
+        });
+}
+// The scroll view's value-changed event (the normalised position).
+void RegisterScrollRectEvent(LuaState& s) {
+    ClassBuilder<engine::Event<engine::Vector2>> b(s, "Engine.UI.InfiniteScroll.ScrollRectEvent");
+    EventMembers<engine::Event<engine::Vector2>, engine::Vector2>(b);
+}
+void RegisterHorizontalScroll(LuaState& s) {
+    ClassBuilder<UI::InfiniteHorizontalScroll>(s, "Engine.UI.InfiniteHorizontalScroll").Base<UI::InfiniteScroll>();
+}
+void RegisterVerticalScroll(LuaState& s) {
+    ClassBuilder<UI::InfiniteVerticalScroll>(s, "Engine.UI.InfiniteVerticalScroll").Base<UI::InfiniteScroll>();
+}
+// The sources: made from scripts, handed to a list's dataSource or templateSource.
+void RegisterArraySource(LuaState& s) {
+    ClassBuilder<UI::InfiniteScrollArraySource>(s, "Engine.UI.InfiniteScrollArraySource");
+}
+void RegisterDelegateSource(LuaState& s) {
+    ClassBuilder<UI::InfiniteScrollDelegateSource>(s, "Engine.UI.InfiniteScrollDelegateSource");
+}
+void RegisterDelegateExSource(LuaState& s) {
+    ClassBuilder<UI::InfiniteScrollDelegateExSource>(s, "Engine.UI.InfiniteScrollDelegateExSource");
+}
+void RegisterTemplateSource(LuaState& s) {
+    ClassBuilder<UI::InfiniteScrollTemplateSource>(s, "Engine.UI.InfiniteScrollTemplateSource");
+}
+void RegisterTemplateDelegateSource(LuaState& s) {
+    ClassBuilder<UI::InfiniteScrollTemplateDelegateSource>(s, "Engine.UI.InfiniteScrollTemplateDelegateSource")
+        .Base<UI::InfiniteScrollTemplateSource>();
+}
+// Delegates from script functions: the cell and its index.
+void AddSourceMembers(LuaState& s) {
+    using I = UI::InfiniteScroll;
+    ClassBuilder<I>(s, lua::kExtend)
+        .Method("SetDelegate", [](I& i, lua::LuaFunction f) {
+            i.dataSource = std::make_shared<UI::InfiniteScrollDelegateSource>(
+                [f](engine::Transform& cell, int index) { f.Invoke(&cell, index); });
+        })
+        .Method("SetDelegateEx", [](I& i, lua::LuaFunction make, lua::LuaFunction back) {
+            i.dataSource = std::make_shared<UI::InfiniteScrollDelegateExSource>(
+                [make](engine::Transform& cell, int index) { make.Invoke(&cell, index); },
+                [back](engine::Transform& cell) { back.Invoke(&cell); });
+        })
+        .Method("SetTemplate", [](I& i, std::string folder, std::string name, int pool) {
+            i.templateSource = std::make_shared<UI::InfiniteScrollTemplateSource>(std::move(folder), std::move(name), pool);
+        });
+}
+
+void RegisterButton(LuaState& s) {
+    using B = UI::BXButton;
+    ClassBuilder<B>(s, "Engine.UI.BXButton")
+        .Base<Component>()
+        .Property("onLongPress", [](B& b) { return &b.onLongPress(); })
+        .Property("onPointerUp", [](B& b) { return &b.onPointerUp(); })
+        .Property("onPointerDown", [](B& b) { return &b.onPointerDown(); })
+        .Method("SetBtnScale", &B::SetBtnScale)
+        .Method("SetClicking", &B::SetClicking)
+        .Method("RefreshRaycastArea", &B::RefreshRaycastArea);
+}
+void RegisterToggle(LuaState& s) {
+    ClassBuilder<UI::BXToggle>(s, "Engine.UI.BXToggle")
+        .Base<Component>()
+        .Property("isOn", [](UI::BXToggle& t) { return t.isOn(); })
+        .Method("SetUI", &UI::BXToggle::SetUI);
+}
+void RegisterSlider(LuaState& s) {
+    using S = UI::BXSlider;
+    ClassBuilder<S>(s, "Engine.UI.BXSlider")
+        .Base<Component>()
+        .Property("minValue", &S::minValue, &S::SetMinValue)
+        .Property("maxValue", &S::maxValue, &S::SetMaxValue)
+        .Property("value", &S::value, &S::SetValue);
+}
+void RegisterDropdown(LuaState& s) {
+    using D = UI::BXDropdown;
+    ClassBuilder<D>(s, "Engine.UI.BXDropdown")
+        .Base<Component>()
+        .Property("value", &D::value)
+        .Property("onValueChanged", [](D& d) { return &d.onValueChanged(); })
+        .Method("RefreshShownValue", &D::RefreshShownValue)
+        .Method("Hide", [](D& d) { d.Hide(false); })
+        .Method("Hide", [](D& d, bool immediately) { d.Hide(immediately); });
+}
+void RegisterDropdownEvent(LuaState& s) {
+    ClassBuilder<UI::BXDropdown::BXDropdownEvent> b(s, "Engine.UI.BXDropdown.BXDropdownEvent");
+    EventMembers<UI::BXDropdown::BXDropdownEvent, int>(b);
+}
+void RegisterItemDrag(LuaState& s) {
+    using R = UI::RaycastItemDrag;
+    ClassBuilder<R>(s, "Engine.UI.RaycastItemDrag")
+        .Base<UI::Empty4RaycastOnly>()
+        .Static("Get", &R::Get)
+        .Property("onBeginDrag", [](R& r) { return &r.onBeginDrag(); })
+        .Property("onDrag", [](R& r) { return &r.onDrag(); })
+        .Property("onEndDrag", [](R& r) { return &r.onEndDrag(); });
+}
+void RegisterDragEvent(LuaState& s) {
+    ClassBuilder<UI::RaycastItemDrag::DragEvent> b(s, "Engine.UI.DragEvent");
+    EventMembers<UI::RaycastItemDrag::DragEvent, ui::PointerEventData&>(b);
+}
+
 void RegisterBaseListBank(LuaState& s) {
     using B = UI::BaseListBank;
     ClassBuilder<B>(s, "Engine.UI.BaseListBank")
@@ -250,6 +382,26 @@ std::vector<lua::BindEntry> PresentationScriptClasses() {
         {"GraphicsUtil", RegisterGraphicsUtil},
         {"varnelo.MaterialMgr", RegisterMaterialMgr},
         {"BX.Util.ShaderUtil", RegisterShaderUtil},
+        {"Engine.UI.InfiniteScroll", RegisterInfiniteScroll},
+        {"Engine.UI.InfiniteScroll.ScrollRectEvent", RegisterScrollRectEvent},
+        {"Engine.UI.InfiniteHorizontalScroll", RegisterHorizontalScroll},
+        {"Engine.UI.InfiniteVerticalScroll", RegisterVerticalScroll},
+        {"Engine.UI.InfiniteScrollArraySource", RegisterArraySource},
+        {"Engine.UI.InfiniteScrollDelegateSource", RegisterDelegateSource},
+        {"Engine.UI.InfiniteScrollDelegateExSource", RegisterDelegateExSource},
+        {"Engine.UI.InfiniteScrollTemplateSource", RegisterTemplateSource},
+        {"Engine.UI.InfiniteScrollTemplateDelegateSource",
+         [](LuaState& s) {
+             RegisterTemplateDelegateSource(s);
+             AddSourceMembers(s);
+         }},
+        {"Engine.UI.BXButton", RegisterButton},
+        {"Engine.UI.BXToggle", RegisterToggle},
+        {"Engine.UI.BXSlider", RegisterSlider},
+        {"Engine.UI.BXDropdown", RegisterDropdown},
+        {"Engine.UI.BXDropdown.BXDropdownEvent", RegisterDropdownEvent},
+        {"Engine.UI.RaycastItemDrag", RegisterItemDrag},
+        {"Engine.UI.DragEvent", RegisterDragEvent},
         {"Engine.UI.BaseListBank", RegisterBaseListBank},
         {"Engine.UI.ListBank", RegisterListBank},
         {"Engine.UI.ListBox", RegisterListBox},

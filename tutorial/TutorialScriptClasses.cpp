@@ -10,7 +10,12 @@
 #include "tutorial/manager/FtueHelper.h"
 #include "tutorial/manager/FtueManager.h"
 #include "tutorial/manager/FtueSection.h"
+#include "tutorial/game/VarneloFtueHelper.h"
 #include "tutorial/mask/FTUEMask.h"
+#include "tutorial/panels/FtuePanelView.h"
+#include "tutorial/panels/HintCellView.h"
+#include "tutorial/panels/IntroPanelMultiView.h"
+#include "tutorial/panels/IntroPanelViewExtention.h"
 
 namespace BX::FTUE {
 namespace {
@@ -137,6 +142,57 @@ void RegisterMask(LuaState& s) {
         .Property("canClickThrough", &FTUEMask::canClickThrough);
 }
 
+void RegisterGameHelper(LuaState& s) {
+    using H = varnelo::FTUE::VarneloFtueHelper;
+    ClassBuilder<H>(s, "varnelo.FTUE.VarneloFtueHelper")
+        .Base<FtueHelper>()
+        .Static("CallScriptMethod",
+                [](const std::string& name, const std::string& param) { return H::CallScriptMethod(name, param); });
+}
+
+void RegisterPanelView(LuaState& s) {
+    ClassBuilder<FtuePanelView>(s, "BX.FTUE.FtuePanelView")
+        .Base<engine::Component>()
+        .Method("Show", &FtuePanelView::Show)
+        .Method("Hide", &FtuePanelView::Hide)
+        .Method("ShowIntroPanel", &FtuePanelView::ShowIntroPanel)
+        .Method("HideIntroPanel", &FtuePanelView::HideIntroPanel)
+        .Method("ShowHintCell", &FtuePanelView::ShowHintCell)
+        .Method("HideHintCell", &FtuePanelView::HideHintCell)
+        .Property("CurHintCell", &FtuePanelView::CurHintCell);
+}
+
+void RegisterHintCell(LuaState& s) {
+    ClassBuilder<HintCellView>(s, "BX.FTUE.HintCellView")
+        .Base<engine::Component>()
+        .Method("Show", &HintCellView::Show)
+        .Method("Hide", &HintCellView::Hide)
+        .Method("BindData", &HintCellView::BindData)
+        .Method("SetArrowPos", &HintCellView::SetArrowPos);
+}
+
+void RegisterIntroMultiView(LuaState& s) {
+    using V = varnelo::IntroPanelMultiView;
+    ClassBuilder<V>(s, "varnelo.IntroPanelMultiView")
+        .Base<engine::Component>()
+        .Method("Show", &V::Show)
+        .Method("Hide", &V::Hide)
+        .Method("ShowTheaterDialog", &V::ShowTheaterDialog)
+        .Method("BindDataWithString", &V::BindDataWithString)
+        .Method("BindData", &V::BindData)
+        .Method("SetTheaterVisible", &V::SetTheaterVisible)
+        .Method("SetMaskClicable", &V::SetMaskClicable);
+}
+
+void RegisterIntroExtention(LuaState& s) {
+    using V = varnelo::IntroPanelViewExtention;
+    ClassBuilder<V>(s, "varnelo.IntroPanelViewExtention")
+        .Base<engine::Component>()
+        .Method("BindData", [](V& v, const ShowIntroParam& p) { v.BindData(p); })
+        .Method("SetCharatorRelatedPos", &V::SetCharatorRelatedPos)
+        .Method("SetCharatorRootPos", &V::SetCharatorRootPos);
+}
+
 }  // namespace
 
 std::vector<lua::BindEntry> TutorialScriptClasses() {
@@ -157,6 +213,11 @@ std::vector<lua::BindEntry> TutorialScriptClasses() {
         {"BX.FTUE.FtueHelper", RegisterHelper},
         {"BX.FTUE.FtueSection", RegisterSection},
         {"BX.FTUE.FtueManager", RegisterManager},
+        {"varnelo.FTUE.VarneloFtueHelper", RegisterGameHelper},
+        {"BX.FTUE.FtuePanelView", RegisterPanelView},
+        {"BX.FTUE.HintCellView", RegisterHintCell},
+        {"varnelo.IntroPanelMultiView", RegisterIntroMultiView},
+        {"varnelo.IntroPanelViewExtention", RegisterIntroExtention},
         {"BX.FTUE.FTUEMask", RegisterMask},
     };
 }

@@ -31,7 +31,8 @@ public:
     int GetListLength() const override { return static_cast<int>(contents.size()); }
 };
 
-using ListBoxClickEvent = engine::Event<int>;
+// Its own type: scripts tell it from the other integer events.
+class ListBoxClickEvent : public engine::Event<int> {};
 
 class ListBox : public engine::Component {
 public:

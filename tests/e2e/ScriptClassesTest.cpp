@@ -20,14 +20,6 @@ namespace {
 constexpr const char* kNotLanded = R"(
 NOT_LANDED = {
     "BX.Util.TextureUtil", "BX.ScreenshotManager",
-    "Engine.UI.InfiniteScroll", "Engine.UI.InfiniteScroll.ScrollRectEvent", "Engine.UI.InfiniteHorizontalScroll",
-    "Engine.UI.InfiniteVerticalScroll", "Engine.UI.InfiniteScrollArraySource", "Engine.UI.InfiniteScrollDelegateSource",
-    "Engine.UI.InfiniteScrollDelegateExSource", "Engine.UI.InfiniteScrollTemplateSource",
-    "Engine.UI.InfiniteScrollTemplateDelegateSource",
-    "Engine.UI.BXButton", "Engine.UI.BXToggle", "Engine.UI.BXSlider", "Engine.UI.BXDropdown",
-    "Engine.UI.BXDropdown.BXDropdownEvent", "Engine.UI.RaycastItemDrag", "Engine.UI.DragEvent",
-    "varnelo.FTUE.VarneloFtueHelper", "BX.FTUE.FtuePanelView", "BX.FTUE.HintCellView",
-    "varnelo.IntroPanelMultiView", "varnelo.IntroPanelViewExtention",
     "Map.MapPointEventListener", "Map.MapCameraController", "BX.CameraController",
     "FurnitureArrangeStateManager", "FurniturePointEventListener",
 }
