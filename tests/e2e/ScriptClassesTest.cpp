@@ -11,6 +11,7 @@
 #include "shell/components/BxLuaComponent.h"
 #include "shell/lua/BindCustom.h"
 #include "shell/lua/BxLuaScriptMng.h"
+#include "presentation/circularlist/CircularList.h"
 #include "shell/ui/BXImage.h"
 
 namespace {
@@ -115,6 +116,13 @@ TEST(ScriptClassesTest, DerivedClassesAnswerTheirBasesAndDestroyedObjectsRaise) 
     ASSERT_TRUE(lua.Set("image", o->AddComponent<BX::UI::BXImage>()));
     ASSERT_TRUE(lua.Set("comp", o->AddComponent<BxLuaComponent>()));
     EXPECT_TRUE(lua.DoString(kChain));
+    // Callbacks: a script function as an event's listener, called with the event's value.
+    auto* box = o->AddComponent<BX::UI::ListBox>();
+    ASSERT_TRUE(lua.Set("box", box));
+    ASSERT_TRUE(lua.DoString("box.onBoxClick:AddListener(function(id) clicked = id end)"));
+    box->contentID = 3;
+    box->Click();
+    EXPECT_EQ(lua.GetAs<int>("clicked").value_or(-1), 3);
     engine::Destroy(o);
     eng.Step(0.016f);
     EXPECT_TRUE(lua.DoString(R"(
