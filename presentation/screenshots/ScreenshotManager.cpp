@@ -211,8 +211,13 @@ void ScreenshotManager::ShareScreenshot(int width, int height, bool isMapCamera,
                               "callback gets no picture",
                               width, height);
     }
+    CoroutineManager* later = CoroutineManager::Instance();
+    if (!later) {  // the application is quitting: nothing runs next frame
+        ReleaseTarget(request);
+        return;
+    }
     const engine::Handle<ScreenshotManager> self(this);
-    CoroutineManager::Instance()->PlayAfterFrames(1, [self, request] {
+    later->PlayAfterFrames(1, [self, request] {
         if (ScreenshotManager* manager = self.Get()) {
             manager->FinishShare(request);
         } else if (request->target) {
