@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/CanvasSource.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScreenProjection.h"
 
@@ -34,6 +35,33 @@ void CollectCanvases(engine::Transform& t, std::vector<Canvas*>& out) {
     for (Canvas* c : t.sceneObject()->GetComponents<Canvas>())
         if (c->isActiveAndEnabled()) out.push_back(c);
     for (engine::Transform* child : t.children()) CollectCanvases(*child, out);
+}
+
+// The canvases that sort on their own, for the cameras (platform/render/CanvasSource.h):
+// the placement and camera are the root canvas's, the sorting the canvas's own.
+void ListForCameras(std::vector<engine::render::CanvasEntry>& out) {
+    static auto& canvases = *new std::vector<Canvas*>;
+    Canvas::ActiveCanvases(canvases);
+    for (Canvas* c : canvases) {
+        if (!c->overrideSorting && !c->isRootCanvas()) continue;
+        const Canvas& root = *c->rootCanvas();
+        engine::render::CanvasEntry e;
+        e.object = c->sceneObject();
+        e.camera = root.renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : root.worldCamera();
+        switch (root.renderMode) {
+            case RenderMode::ScreenSpaceOverlay: e.placement = engine::render::CanvasPlacement::Overlay; break;
+            // Without a camera it covers the screen as an overlay does.
+            case RenderMode::ScreenSpaceCamera:
+                e.placement = e.camera ? engine::render::CanvasPlacement::Camera : engine::render::CanvasPlacement::Overlay;
+                break;
+            case RenderMode::WorldSpace: e.placement = engine::render::CanvasPlacement::World; break;
+        }
+        e.sortingLayer = c->sortingLayer();
+        e.sortingOrder = c->renderOrder();
+        e.creationOrder = c->GetInstanceID();
+        out.push_back(e);
+    }
+    canvases.clear();
 }
 
 }  // namespace
@@ -94,6 +122,7 @@ void Canvas::ForceUpdateCanvases() {
 
 void Canvas::Awake() {
     SetExecutionOrder(kCanvasUpdateOrder);
+    engine::render::CanvasSource::Install(&ListForCameras);
     if (!sceneObject()->GetComponent<RectTransform>()) sceneObject()->AddComponent<RectTransform>();
 }
 
