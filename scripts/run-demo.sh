@@ -37,4 +37,4 @@ UPDATE_URL=$(read_line "$RUN/dev-server.out" update_url)
 echo "run-demo: update server and CDN at $UPDATE_URL"
 
 "$BUILD/app/bxclient" --content "$RUN/content" --data "$RUN/data" --update-url "$UPDATE_URL" \
-    --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1
+    --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1 --input demo/input/run.txt
