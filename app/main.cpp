@@ -20,6 +20,7 @@
 #include "app/ClientHost.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
+#include "app/demo/MapScreenshotDemo.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     ClientHost client(o);
     AttachShopWalkDemo(client);
     AttachShopSoundDemo(client);
+    AttachMapScreenshotDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
