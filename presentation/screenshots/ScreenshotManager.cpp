@@ -291,21 +291,6 @@ void ScreenshotManager::KeepShareTexture(std::shared_ptr<engine::Texture2D> text
     shareTexture_ = std::move(texture);
 }
 
-std::string ScreenshotManager::SaveSceneImage(const std::string& filePath) {
-    FindCameras();
-    if (!mainCamera && !mapUICamera) {
-        Debug::LogErrorFormat("[ScreenshotManager] SaveSceneImage: neither \"{0}\" nor \"{1}\" is in the scene",
-                              kMapCameraPath, kUICameraPath);
-        return {};
-    }
-    const int w = engine::render::Screen::width(), h = engine::render::Screen::height();
-    std::shared_ptr<RenderTexture> target = RenderTexture::GetTemporary(w, h, 24);
-    std::shared_ptr<engine::Texture2D> picture = RenderCut(target, true, true, 0, 0, w, h);
-    RenderTexture::ReleaseTemporary(target);
-    if (!FileManager::Instance()->WriteFile(filePath, picture->EncodeToPNG())) return {};
-    return filePath;
-}
-
 void ScreenshotManager::SavePhoto(const std::string&, const std::string&) {}
 
 void ScreenshotManager::SetOrientation(engine::ScreenOrientation type) { engine::ScreenRotation::SetOrientation(type); }

@@ -74,11 +74,6 @@ public:
     // Automatic rotation (5), then the four directions it may turn to, in this order.
     void SetAutoOrientation(bool isLeft, bool isRight, bool isPortrait, bool isPortraitDown);
 
-    // For native callers (the host): renders the map and UI cameras at the screen's size
-    // over a cleared target, now, and writes the PNG to filePath (a full path; missing
-    // folders are made). The path written, or "" (logged).
-    std::string SaveSceneImage(const std::string& filePath);
-
     // Internal: the time stamp of file names. The local clock is read once.
     std::string GetCurTime() const;
     // Internal: asks the media scanner to list the files.

@@ -182,18 +182,5 @@ TEST_F(ScreenshotWorld, TheCamerasKeepTheirOwnTargets) {
     EXPECT_EQ(RenderTexture::active(), nullptr);
 }
 
-TEST_F(ScreenshotWorld, TheSceneImageForTheHostIsTheScreenSizedPicture) {
-    Screen::SetResolution(360, 640);
-    FitCameras(640);
-    const std::string path = dir_.path("run/shop.png");
-    EXPECT_EQ(manager_->SaveSceneImage(path), path);
-    int w = 0, h = 0;
-    const auto px = DecodeFile(path, &w, &h);
-    ASSERT_EQ(w, 360);
-    ASSERT_EQ(h, 640);
-    EXPECT_EQ(Mismatches(px, 360, 640, 360, 640, 0, 0, true, true), 0);
-    EXPECT_EQ(RenderTexture::temporaryLiveCount(), 0);
-}
-
 }  // namespace
 }  // namespace screenshottest
