@@ -47,16 +47,7 @@ protected:
         camera_ = AddCamera("Main", 0);
     }
 
-    Camera* AddCamera(const std::string& name, float depth) {
-        Camera* c = SceneObject::Create(name)->AddComponent<Camera>();
-        c->orthographicSize = 10;
-        c->depth = depth;
-        c->transform().SetLocalPosition({0, 0, -10});
-        auto& state = CameraRenderState::Of(*c);
-        state.clearFlags = CameraClearFlags::SolidColor;
-        state.backgroundColor = Color::black();
-        return c;
-    }
+    Camera* AddCamera(const std::string& name, float depth) { return rendertest::PixelCamera(name, depth); }
 
     // A sprite of w x h pixels at one pixel per unit, pivot at its centre.
     SpriteRenderer* AddSprite(const std::string& name, int w, int h, Rgba colour, engine::Vector3 at) {

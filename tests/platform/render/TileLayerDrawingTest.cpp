@@ -8,7 +8,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/TileLayer.h"
-#include "platform/render/CameraRenderState.h"
 #include "platform/render/Rendering.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SortingLayers.h"
@@ -17,7 +16,6 @@
 using engine::Camera;
 using engine::Color;
 using engine::SceneObject;
-using engine::render::CameraRenderState;
 using engine::render::Rendering;
 using engine::render::Screen;
 using rendertest::At;
@@ -42,11 +40,7 @@ protected:
     void SetUp() override {
         Screen::SetResolution(40, 20);
         engine::render::SortingLayers::SetNames({"Default"});
-        camera_ = SceneObject::Create("Camera")->AddComponent<Camera>();
-        camera_->orthographicSize = 10;
-        camera_->transform().SetLocalPosition({0, 0, -10});
-        CameraRenderState::Of(*camera_).clearFlags = engine::render::CameraClearFlags::SolidColor;
-        CameraRenderState::Of(*camera_).backgroundColor = Color::black();
+        camera_ = rendertest::PixelCamera("Camera");
         layer_ = SceneObject::Create("Floor")->AddComponent<engine::TileLayer>();
         layer_->cellLayout = engine::CellLayout::Rectangle;
         layer_->cellSize = {4, 4, 1};

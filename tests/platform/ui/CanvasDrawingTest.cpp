@@ -50,14 +50,8 @@ protected:
     }
 
     Camera* AddCamera(const std::string& name, float depth, std::shared_ptr<RenderTexture> target = nullptr) {
-        Camera* c = SceneObject::Create(name)->AddComponent<Camera>();
-        c->orthographicSize = 10;
-        c->depth = depth;
-        c->transform().SetLocalPosition({0, 0, -10});
-        CameraRenderState& state = CameraRenderState::Of(*c);
-        state.clearFlags = CameraClearFlags::SolidColor;
-        state.backgroundColor = Color::black();
-        if (target) state.SetTargetTexture(std::move(target));
+        Camera* c = rendertest::PixelCamera(name, depth);
+        if (target) CameraRenderState::Of(*c).SetTargetTexture(std::move(target));
         return c;
     }
 
