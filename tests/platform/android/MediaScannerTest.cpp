@@ -42,6 +42,7 @@ TEST(MediaScanner, KeepsThePathsInOrderAndRecordsTheCall) {
 }
 
 TEST(MediaScanner, ANullContextOrPathsOfAnotherTypeThrow) {
+    Runtime::Get().SetStatic(kMediaScannerClass, "scannedPaths", Strings{});  // the runtime outlives a test
     const ObjectPtr activity = AsObject(JavaClass(kPlayerClass).GetStatic("currentActivity"));
     EXPECT_EQ(Thrown({nullptr, Strings{"/a.png"}, nullptr, nullptr}), "java.lang.NullPointerException");
     EXPECT_EQ(Thrown({activity, "/a.png", nullptr, nullptr}), "java.lang.IllegalArgumentException");

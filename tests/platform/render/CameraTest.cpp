@@ -261,11 +261,12 @@ TEST_F(CameraFixture, RendersCamerasByDepthThenCreationWithCallbacksAroundEach) 
 TEST_F(CameraFixture, ACallbackRemovedWhileTheListRunsIsNotCalledAgain) {
     int calls = 0;
     int second = 0;
-    Rendering::beforeCamera().Add([&](Camera&) { Rendering::beforeCamera().Remove(second); });
+    const int first = Rendering::beforeCamera().Add([&](Camera&) { Rendering::beforeCamera().Remove(second); });
     second = Rendering::beforeCamera().Add([&](Camera&) { ++calls; });
     Rendering::Render(*camera_);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Rendering::beforeCamera().size(), 1u);
+    Rendering::beforeCamera().Remove(first);  // the lists outlive the test
 }
 
 TEST_F(CameraFixture, CommandBuffersRunAfterTheClearInEventOrderBeforeTheSprites) {
