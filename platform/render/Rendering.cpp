@@ -63,7 +63,7 @@ struct Projection {
 bool CameraDraws(const Camera& camera, const detail::SceneDrawable& d, const std::vector<detail::SceneCanvas>& canvases) {
     if (d.canvas >= 0) {
         const detail::SceneCanvas& c = canvases[size_t(d.canvas)];
-        if (c.placement == CanvasPlacement::Overlay) return false;
+        if (c.placement == CanvasPlacement::Overlay || c.placement == CanvasPlacement::Hidden) return false;
         if (c.placement == CanvasPlacement::Camera) return c.camera == &camera;
     }
     return d.layer >= 0 && d.layer < 32 && (camera.cullingMask & (1u << d.layer));

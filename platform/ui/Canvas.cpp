@@ -30,19 +30,34 @@ void CollectAnchored(const engine::Transform& t, std::vector<std::pair<engine::H
     }
 }
 
-void CollectCanvases(engine::Transform& t, std::vector<Canvas*>& out) {
+// The canvases on active objects, depth first: the enabled ones, or all of them.
+void CollectCanvases(engine::Transform& t, std::vector<Canvas*>& out, bool enabledOnly = true) {
     if (!t.sceneObject()->activeInHierarchy()) return;
     for (Canvas* c : t.sceneObject()->GetComponents<Canvas>())
-        if (c->isActiveAndEnabled()) out.push_back(c);
-    for (engine::Transform* child : t.children()) CollectCanvases(*child, out);
+        if (!enabledOnly || c->isActiveAndEnabled()) out.push_back(c);
+    for (engine::Transform* child : t.children()) CollectCanvases(*child, out, enabledOnly);
 }
 
 // The canvases that sort on their own, for the cameras (platform/render/CanvasSource.h):
 // the placement and camera are the root canvas's, the sorting the canvas's own.
+bool HasEnabledCanvas(const engine::SceneObject& object) {
+    for (Canvas* c : object.GetComponents<Canvas>())
+        if (c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+// A disabled canvas hides what lies below it (up to the next enabled canvas).
 void ListForCameras(std::vector<engine::render::CanvasEntry>& out) {
     static auto& canvases = *new std::vector<Canvas*>;
-    Canvas::ActiveCanvases(canvases);
+    canvases.clear();
+    if (engine::Engine* eng = engine::Engine::TryCurrent())
+        for (engine::SceneObject* root : eng->RootObjects()) CollectCanvases(root->transform(), canvases, false);
     for (Canvas* c : canvases) {
+        if (!c->isActiveAndEnabled()) {
+            if (!HasEnabledCanvas(*c->sceneObject()))  // the object's own enabled canvas wins
+                out.push_back({c->sceneObject(), engine::render::CanvasPlacement::Hidden});
+            continue;
+        }
         if (!c->overrideSorting && !c->isRootCanvas()) continue;
         const Canvas& root = *c->rootCanvas();
         engine::render::CanvasEntry e;

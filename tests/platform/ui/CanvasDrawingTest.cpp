@@ -214,3 +214,24 @@ TEST_F(CanvasDrawing, AWorldCanvasDrawsWithTheCamerasOfItsLayer) {
     EXPECT_EQ(At(*seesAll, 26, 9), kBlack);
     EXPECT_EQ(At(*seesNone, 24, 9), kBlack);
 }
+
+TEST_F(CanvasDrawing, ADisabledCanvasHidesItsImagesUpToTheNextEnabledCanvas) {
+    Camera* camera = AddCamera("Main", 0);
+    ui::Canvas* root = AddCanvas("Root", ui::RenderMode::ScreenSpaceCamera);
+    root->SetWorldCamera(camera);
+    ui::Canvas* nested = AddCanvas("Nested", ui::RenderMode::ScreenSpaceOverlay, root->sceneObject());
+    AddImage("root", root->sceneObject(), kGreen, {-5, 0}, 2, 2);
+    AddImage("nested", nested->sceneObject(), kRed, {5, 0}, 2, 2);
+    Frame();
+    EXPECT_EQ(ScreenAt(15, 10), kGreen);
+    EXPECT_EQ(ScreenAt(25, 10), kRed) << "drawn with its root's camera";
+    nested->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(ScreenAt(15, 10), kGreen);
+    EXPECT_EQ(ScreenAt(25, 10), kBlack) << "a disabled nested canvas hides its images";
+    nested->SetEnabled(true);
+    root->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(ScreenAt(15, 10), kBlack) << "a disabled root hides its own images";
+    EXPECT_EQ(ScreenAt(25, 10), kRed) << "the nested canvas is now a root overlay of its own";
+}
