@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/ShopGirlSkeletonDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
 #include "app/demo/MapScreenshotDemo.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     ClientHost client(o);
     AttachShopWalkDemo(client);
     AttachShopSoundDemo(client);
+    AttachShopGirlSkeletonDemo(client);
     AttachMapScreenshotDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();

@@ -11,10 +11,12 @@
 #include "content/resources/SpriteRecord.h"
 #include "foundation/debug/Debug.h"
 #include "map/characters/CharacterSkeletonAnimationController.h"
+#include "map/characters/CharacterWorldSkeleton.h"
 #include "map/characters/MapPlayerController.h"
 #include "map/characters/MouseEventListenerTest.h"
 #include "map/characters/PlayerController.h"
 #include "map/characters/SkeletonAnimationAlphaController.h"
+#include "map/characters/WalkAnimationFollower.h"
 #include "map/layers/MapDataExport.h"
 #include "map/layers/MapDataExportManager.h"
 #include "map/layers/MapLockedAreaDataManager.h"
@@ -299,6 +301,15 @@ void RegisterCharacters() {
         LinkComponent(c, d, "tileMap", &MouseEventListenerTest::tileMap);
         LinkComponent(c, d, "colliderTileMap", &MouseEventListenerTest::colliderTileMap);
         return c;
+    });
+    engine::ComponentTypes::Register("CharacterWorldSkeleton", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<CharacterWorldSkeleton>();
+        Read(d, "sortingLayer", c->sortingLayerName);
+        Read(d, "sortingOrder", c->sortingOrder);
+        return c;
+    });
+    engine::ComponentTypes::Register("WalkAnimationFollower", [](engine::SceneObject& o, const json&) {
+        return o.AddComponent<WalkAnimationFollower>();
     });
 }
 

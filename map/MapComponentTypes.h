@@ -29,6 +29,8 @@
 //     "backSkinName".   "SkeletonAnimationAlphaController": "alpha".
 //   "MapPlayerController": "moveSpeed".   "PlayerController": "tilemap" (path), "moveSpeed".
 //   "MouseEventListenerTest": "player", "tileMap", "colliderTileMap" (paths).
+//   "CharacterWorldSkeleton": "sortingLayer", "sortingOrder" (of the skeleton's renderer).
+//   "WalkAnimationFollower": no fields.
 namespace BX::Map {
 
 void RegisterMapTypes();

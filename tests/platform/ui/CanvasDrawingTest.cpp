@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Mesh.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/RectTransform.h"
@@ -234,4 +236,23 @@ TEST_F(CanvasDrawing, ADisabledCanvasHidesItsImagesUpToTheNextEnabledCanvas) {
     Frame();
     EXPECT_EQ(ScreenAt(15, 10), kBlack) << "a disabled root hides its own images";
     EXPECT_EQ(ScreenAt(25, 10), kRed) << "the nested canvas is now a root overlay of its own";
+}
+
+TEST_F(CanvasDrawing, ACanvasRenderersMeshDrawsWithItsCanvasAsImagesDo) {
+    auto target = std::make_shared<RenderTexture>(40, 20, 0);
+    AddCamera("Main", 0, target);
+    AddSprite("sprite", kRed, 1000, {0, 0, 0});  // pixels 18..21 x 8..11
+    ui::Canvas* canvas = AddCanvas("Overlay", ui::RenderMode::ScreenSpaceOverlay);
+    SceneObject* o = SceneObject::Create("mesh", canvas->sceneObject());
+    o->AddComponent<engine::RectTransform>();
+    auto mesh = std::make_shared<engine::Mesh>("quad");
+    mesh->vertices = {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}};
+    mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    mesh->subMeshes = {{0, 1, 2, 2, 3, 0}};
+    auto* renderer = o->AddComponent<engine::CanvasRenderer>();
+    renderer->SetMesh(mesh);
+    renderer->SetColor(ColourOf(kGreen));
+    Frame();  // the mesh covers canvas units 0..2 from the centre: pixels 20..21 x 10..11
+    EXPECT_EQ(ScreenAt(20, 10), kGreen) << "over the screen after the camera";
+    EXPECT_EQ(At(*target, 20, 10), kRed) << "the camera itself leaves the overlay's mesh out";
 }
