@@ -296,7 +296,7 @@ TEST_F(CameraFixture, CommandBuffersRunAfterTheClearInEventOrderBeforeTheSprites
 TEST_F(CameraFixture, TheFramePassRendersEachFrameOnceAttached) {
     AddSprite("red", 2, 2, kRed, {0, 0, 0});
     int frames = 0;
-    Rendering::afterCamera().Add([&](Camera&) { ++frames; });
+    const int counter = Rendering::afterCamera().Add([&](Camera&) { ++frames; });
     engine_.RunFrames(2);
     EXPECT_EQ(frames, 0);
     Rendering::AttachToEngine();
@@ -309,4 +309,5 @@ TEST_F(CameraFixture, TheFramePassRendersEachFrameOnceAttached) {
     EXPECT_EQ(frames, 3) << "a disabled camera is left out of the frame";
     Rendering::Render(*camera_);
     EXPECT_EQ(frames, 4) << "but renders when asked";
+    Rendering::afterCamera().Remove(counter);  // the lists outlive the test
 }
