@@ -15,6 +15,14 @@ namespace rendertest {
 
 using Rgba = std::array<uint8_t, 4>;
 
+namespace colours {
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+}  // namespace colours
+
 // A texture whose texel (x, y) (from the bottom left) is the colour f(x, y), uploaded.
 template <class F>
 std::shared_ptr<engine::Texture2D> MakeTexture(int w, int h, F f, std::string name = "t") {

@@ -20,13 +20,9 @@ using engine::render::Rendering;
 using engine::render::Screen;
 using rendertest::At;
 using rendertest::Rgba;
+using namespace rendertest::colours;
 
 namespace {
-
-constexpr Rgba kBlack{0, 0, 0, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
 
 std::shared_ptr<engine::Sprite> SolidSprite(Rgba colour, float pixelsPerUnit) {
     auto texture = rendertest::Solid(4, 4, colour);

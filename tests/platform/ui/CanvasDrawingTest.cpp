@@ -31,14 +31,9 @@ using engine::render::RenderTexture;
 using engine::render::Screen;
 using rendertest::At;
 using rendertest::Rgba;
+using namespace rendertest::colours;
 
 namespace {
-
-constexpr Rgba kBlack{0, 0, 0, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
 
 Color ColourOf(Rgba c) { return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f); }
 
