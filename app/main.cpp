@@ -19,6 +19,7 @@
 
 #include "app/ClientHost.h"
 #include "app/demo/ShopGirlSkeletonDemo.h"
+#include "app/demo/ShopListDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
 #include "app/demo/MapScreenshotDemo.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     AttachShopWalkDemo(client);
     AttachShopSoundDemo(client);
     AttachShopGirlSkeletonDemo(client);
+    AttachShopListDemo(client);
     AttachMapScreenshotDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();
