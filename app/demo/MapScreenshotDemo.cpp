@@ -14,9 +14,10 @@
 
 namespace {
 
-// Frames of the map state before the capture: the map is placed and has drawn, and the
-// girl has set out.
-constexpr int kFramesIntoMapState = 15;
+// Frames of the map state before the capture (1.5 s): the map is placed, the girl has
+// set out, and the scripted taps have closed the tutorial's welcome popup, which would
+// hide the shop.
+constexpr int kFramesIntoMapState = 45;
 
 struct MapScreenshot {
     std::string path;     // set once written

@@ -1,5 +1,5 @@
 #pragma once
-// The picture of `make run`: a few frames into the map state, the screen as the cameras
+// The picture of `make run`: 1.5 s into the map state, the screen as the cameras
 // drew it (the shop's tiles, furniture, the walking girl and the interface) is captured
 // the way the scripts' screenshots are and written as "map-state.png" into the run
 // folder (the folder that holds the data folder), and its path is printed:

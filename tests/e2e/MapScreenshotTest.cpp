@@ -21,7 +21,9 @@ bool Near(engine::Color c, float r, float g, float b) {
 TEST_F(MapScreenshot, TheMapStateIsWrittenBesideTheDataFolderAndItsPathPrinted) {
     Serve("v2");
     std::string out;
-    ASSERT_EQ(RunClient(out, {"--frames", "120"}), 0) << out;
+    // With the demo's taps, as in make run: the tutorial's welcome popup is closed by then.
+    const std::string script = (Demo() / "input" / "run.txt").string();
+    ASSERT_EQ(RunClient(out, {"--frames", "220", "--input", script}), 0) << out;
     const fs::path file = data.parent_path() / "map-state.png";
     EXPECT_TRUE(Has(out, "[screenshot] " + file.string() + " (1080 x 1920)\n")) << out;
     EXPECT_TRUE(Has(out, "; screenshot " + file.string())) << out;
@@ -36,8 +38,9 @@ TEST_F(MapScreenshot, TheMapStateIsWrittenBesideTheDataFolderAndItsPathPrinted) 
     EXPECT_TRUE(Near(badge, 0.95f, 0.77f, 0.2f)) << badge.r << " " << badge.g << " " << badge.b;
     EXPECT_GT(bar.b, bar.r) << "the dark blue bar";
     EXPECT_LT(bar.r + bar.g + bar.b, 0.8f);
-    const engine::Color background = picture.GetPixel(540, 200), shop = picture.GetPixel(500, 865);
-    EXPECT_FALSE(Near(shop, background.r, background.g, background.b)) << "the shop's floor below the middle";
+    const engine::Color background = picture.GetPixel(540, 200), floor = picture.GetPixel(500, 865);
+    EXPECT_FALSE(Near(floor, background.r, background.g, background.b)) << "the shop's floor below the middle";
+    EXPECT_GT(floor.r, floor.b) << "a warm floor tile, not the popup or the background";
 }
 
 }  // namespace
