@@ -23,6 +23,7 @@
 #include "app/demo/ShopListDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
+#include "app/demo/MapScreenshotDemo.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     AttachShopGirlSkeletonDemo(client);
     AttachShopListDemo(client);
     AttachFtueDemo(client);
+    AttachMapScreenshotDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
