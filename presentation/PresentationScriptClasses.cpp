@@ -16,6 +16,8 @@
 #include "presentation/skeleton/SkeletonEntry.h"
 #include "presentation/skeleton/SkeletonWrap.h"
 #include "presentation/postprocess/PostProcessStack.h"
+#include "presentation/screenshots/ScreenshotManager.h"
+#include "presentation/textures/TextureUtil.h"
 #include "presentation/spritesheets/BXRuntimeImage.h"
 #include "presentation/spritesheets/SpritePackerManager.h"
 #include "presentation/tweens/AlphaTween.h"
@@ -320,6 +322,28 @@ void RegisterDragEvent(LuaState& s) {
     EventMembers<UI::RaycastItemDrag::DragEvent, ui::PointerEventData&>(b);
 }
 
+void RegisterTextureUtil(LuaState& s) {
+    using U = Util::TextureUtil;
+    ClassBuilder<U>(s, "BX.Util.TextureUtil")
+        .Static("Crop", &U::Crop)
+        .Static("Scale", &U::Scale)
+        .Static("RotateClockwise90", &U::RotateClockwise90);
+}
+
+void RegisterScreenshotManager(LuaState& s) {
+    using M = ScreenshotManager;
+    ClassBuilder<M>(s, "BX.ScreenshotManager")
+        .Base<Component>()
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Method("Screenshot", &M::Screenshot)
+        .Method("SaveScreenshot", &M::SaveScreenshot)
+        .Method("ShareScreenshot", &M::ShareScreenshot)
+        .Method("SavePhoto", &M::SavePhoto)
+        .Method("SetOrientationPortrait", &M::SetOrientationPortrait)
+        .Method("SetAutoOrientation", &M::SetAutoOrientation)
+        .Method("GetCurTime", &M::GetCurTime);
+}
+
 void RegisterBaseListBank(LuaState& s) {
     using B = UI::BaseListBank;
     ClassBuilder<B>(s, "Engine.UI.BaseListBank")
@@ -380,6 +404,8 @@ std::vector<lua::BindEntry> PresentationScriptClasses() {
         {"Skeleton.SkeletonEntry", RegisterSkeletonEntry},
         {"Skeleton.SkeletonWrap", RegisterSkeletonWrap},
         {"GraphicsUtil", RegisterGraphicsUtil},
+        {"BX.Util.TextureUtil", RegisterTextureUtil},
+        {"BX.ScreenshotManager", RegisterScreenshotManager},
         {"varnelo.MaterialMgr", RegisterMaterialMgr},
         {"BX.Util.ShaderUtil", RegisterShaderUtil},
         {"Engine.UI.InfiniteScroll", RegisterInfiniteScroll},

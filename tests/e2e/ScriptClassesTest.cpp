@@ -20,7 +20,6 @@ namespace {
 // that exactly these are missing, so each one that lands must leave this list.
 constexpr const char* kNotLanded = R"(
 NOT_LANDED = {
-    "BX.Util.TextureUtil", "BX.ScreenshotManager",
     "Map.MapPointEventListener", "Map.MapCameraController", "BX.CameraController",
     "FurnitureArrangeStateManager", "FurniturePointEventListener",
 }
