@@ -37,16 +37,38 @@ enum class AssetType : uint8_t {
 // A texture: its encoded PNG bytes; width and height read from the PNG header.
 // Decoding and encoding (TextureCodec.cpp): LoadImage decodes PNG or JPEG bytes into
 // readable pixels, EncodeToPNG writes them back, Apply(.., true) drops the pixel copy.
+//
+// Two copies of the pixels, as on a device: the readable copy (pixels(), GetPixel,
+// SetPixel, SetPixels32) and the uploaded copy that draws read (uploadedPixels()).
+// LoadImage and the sized constructor fill both; Apply uploads the readable copy; a
+// texture made from encoded bytes (a bundle's) decodes them at its first draw.
 class Texture2D : public Texture {
 public:
     // Largest accepted side and pixel count of a decoded image: the header is checked
     // before any pixel is decoded, so untrusted bytes cannot ask for huge allocations.
     static constexpr int kMaxDecodeSize = 4096;
     static constexpr int64_t kMaxDecodePixels = int64_t{4096} * 4096;
+    // Largest side of a texture made at run time; larger (or non-positive) sides are
+    // clamped into 1..kMaxSize with a logged error.
+    static constexpr int kMaxSize = 8192;
 
     Texture2D(std::string name, std::vector<uint8_t> png);
     Texture2D(std::string name, int width, int height);
+    // A readable texture, every pixel (0, 0, 0, 0), or opaque black in RGB24, uploaded.
+    Texture2D(std::string name, int width, int height, TextureFormat format, bool mipChain);
     const std::vector<uint8_t>& encoded() const { return png_; }
+    TextureFormat format() const { return format_; }
+    bool mipChain() const { return mipChain_; }
+
+    // One readable pixel, origin at the bottom left (rows counted upwards, as the engine
+    // does); coordinates outside read the nearest edge pixel; clear when not readable.
+    Color GetPixel(int x, int y) const;
+    // Writes one readable pixel (channels clamped to 0..1; RGB24 keeps alpha 1);
+    // coordinates outside, or a texture that is not readable, change nothing.
+    void SetPixel(int x, int y, Color color);
+    // The uploaded pixels draws read: empty when there is nothing to draw, otherwise
+    // exactly width * height * 4 bytes, RGBA, top row first.
+    const std::vector<uint8_t>& uploadedPixels() const;
 
     // Decodes an image into this texture, which takes its size. Bytes that are not an
     // image (or too large) leave the 8x8 placeholder image and give false (logged).
@@ -60,6 +82,7 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     bool isReadable() const { return !pixels_.empty(); }
     // Replaces the pixels (rgba.size() must be width * height * 4; false otherwise).
+    // An RGB24 texture keeps every alpha at 255.
     bool SetPixels32(int width, int height, std::vector<uint8_t> rgba);
     // The 8x8 placeholder image's pixels (a red question mark on white), RGBA.
     static const std::vector<uint8_t>& PlaceholderPixels();
@@ -67,6 +90,11 @@ public:
 private:
     std::vector<uint8_t> png_;
     std::vector<uint8_t> pixels_;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool mipChain_ = true;
+    // The uploaded copy; filled lazily from png_ for a texture that was never uploaded.
+    mutable std::vector<uint8_t> uploaded_;
+    mutable bool hasUpload_ = false;
 };
 
 struct Rect {

@@ -1,6 +1,7 @@
 #include "platform/engine/Material.h"
 
 #include <map>
+#include <set>
 
 namespace engine {
 namespace {
@@ -16,10 +17,23 @@ std::map<std::string, int, std::less<>>& PropertyIds() {
     return ids;
 }
 
+std::set<std::string, std::less<>>& MissingShaders() {
+    static auto& names = *new std::set<std::string, std::less<>>;
+    return names;
+}
+
 }  // namespace
 
+void Shader::SetMissing(std::string_view name, bool missing) {
+    if (missing) {
+        MissingShaders().emplace(name);
+    } else if (auto it = MissingShaders().find(name); it != MissingShaders().end()) {
+        MissingShaders().erase(it);
+    }
+}
+
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
-    if (name.empty()) return nullptr;
+    if (name.empty() || MissingShaders().count(name) != 0) return nullptr;
     auto& shaders = Shaders();
     auto it = shaders.find(name);
     if (it == shaders.end()) it = shaders.emplace(std::string(name), std::make_shared<Shader>(std::string(name))).first;

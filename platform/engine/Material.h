@@ -36,12 +36,26 @@ constexpr HideFlags operator|(HideFlags a, HideFlags b) {
 
 class Shader final : public Asset {
 public:
-    // The shader of that name, made on first use; nullptr for an empty name.
+    // The shader of that name, made on first use; nullptr for an empty name or one
+    // marked missing.
     static std::shared_ptr<Shader> Find(std::string_view name);
     // The id of a shader property name: the same id for the same name in the whole run.
     static int PropertyToID(std::string_view name);
+    // Test hook: a build that lacks the shader (Find gives nullptr until it is unmarked).
+    static void SetMissing(std::string_view name, bool missing);
+
+    // Shader state every draw sees (ShaderGlobals.cpp): textures by property id and
+    // enabled keywords. A texture never set reads as nullptr.
+    static void SetGlobalTexture(int id, std::shared_ptr<Texture> texture);
+    static std::shared_ptr<Texture> GetGlobalTexture(int id);
+    static void EnableKeyword(std::string_view keyword);
+    static void DisableKeyword(std::string_view keyword);
+    static bool IsKeywordEnabled(std::string_view keyword);
 
     explicit Shader(std::string name) : Asset(std::move(name)) {}
+
+    // Whether the device can run the shader (a test marks one unsupported).
+    bool isSupported = true;
 };
 
 class Material final : public Asset {

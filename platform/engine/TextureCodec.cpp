@@ -142,6 +142,9 @@ bool Texture2D::LoadImage(std::span<const uint8_t> data) {
         width_ = height_ = 8;
         pixels_ = PlaceholderPixels();
         png_ = PlaceholderPng();
+        format_ = TextureFormat::RGBA32;
+        uploaded_ = pixels_;
+        hasUpload_ = true;
         return false;
     }
     width_ = w;
@@ -149,7 +152,36 @@ bool Texture2D::LoadImage(std::span<const uint8_t> data) {
     pixels_.assign(decoded, decoded + size_t(w) * size_t(h) * 4);
     stbi_image_free(decoded);
     png_.assign(data.begin(), data.end());
+    format_ = TextureFormat::RGBA32;
+    uploaded_ = pixels_;
+    hasUpload_ = true;
     return true;
+}
+
+const std::vector<uint8_t>& Texture2D::uploadedPixels() const {
+    if (hasUpload_) return uploaded_;
+    hasUpload_ = true;
+    const size_t expected = width_ > 0 && height_ > 0 ? size_t(width_) * size_t(height_) * 4 : 0;
+    if (!pixels_.empty()) {
+        uploaded_ = pixels_;
+    } else if (!png_.empty()) {
+        // A bundle's texture: its bytes are decoded at its first draw, within the same
+        // limits as LoadImage; a decode that disagrees with the header draws nothing.
+        int w = 0, h = 0, channels = 0;
+        const int length = png_.size() <= static_cast<size_t>(INT32_MAX) ? static_cast<int>(png_.size()) : 0;
+        if (length > 0 && stbi_info_from_memory(png_.data(), length, &w, &h, &channels) && w == width_ &&
+            h == height_ && w <= kMaxDecodeSize && h <= kMaxDecodeSize && int64_t{w} * h <= kMaxDecodePixels) {
+            if (unsigned char* decoded = stbi_load_from_memory(png_.data(), length, &w, &h, &channels, 4)) {
+                uploaded_.assign(decoded, decoded + expected);
+                stbi_image_free(decoded);
+            }
+        }
+        if (uploaded_.empty()) Log::Error("[Texture2D] \"" + name() + "\": its image bytes cannot be decoded; it draws nothing");
+    } else if (expected > 0 && width_ <= kMaxSize && height_ <= kMaxSize) {
+        uploaded_.assign(expected, 0);
+    }
+    if (uploaded_.size() != expected) uploaded_.clear();
+    return uploaded_;
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
@@ -161,11 +193,26 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 }
 
 void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
+    if (!pixels_.empty()) {
+        hasUpload_ = true;
+        if (makeNoLongerReadable) {
+            uploaded_ = std::move(pixels_);
+        } else {
+            uploaded_ = pixels_;
+        }
+    }
     if (makeNoLongerReadable) std::vector<uint8_t>().swap(pixels_);
 }
 
 bool Texture2D::SetPixels32(int width, int height, std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
+    if (format_ == TextureFormat::RGB24)
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    if (width != width_ || height != height_) {
+        // The uploaded copy keeps its old size until Apply; a draw before that reads none.
+        uploaded_.clear();
+        hasUpload_ = true;
+    }
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);
