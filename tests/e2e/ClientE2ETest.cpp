@@ -91,7 +91,7 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] main script 1.0.1")) << out;
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
-    EXPECT_TRUE(Has(out, "3 file(s) downloaded")) << out;  // scripts, sounds, shop table
+    EXPECT_TRUE(Has(out, "4 file(s) downloaded")) << out;  // scripts, sounds, furniture, shop table
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
     EXPECT_LT(out.find("[state] LoadingState"), out.find("[state] MapState"));
 
