@@ -4,13 +4,16 @@
 // ('.' and 'G' passable), and scenario files of lines
 //   bucket map width height startX startY goalX goalY optimal
 // after a "version" line. Cell (x, y) is column x of row y (row 0 first in the file).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <queue>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +120,100 @@ inline void WriteScenarios(const std::vector<GridScenario>& scenarios, const std
             << "\t" << s.goalX << "\t" << s.goalY << "\t" << buf << "\n";
     }
 }
+
+// ---- generated maps ----
+
+// Every cell the same character.
+inline GridMap FilledMap(int width, int height, char c) {
+    GridMap m;
+    m.width = width;
+    m.height = height;
+    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), c));
+    return m;
+}
+
+// Each cell a wall with `percent` % probability ('@' or 'T'; 'G' among the floor).
+inline GridMap RandomMap(int size, int percent, uint32_t seed) {
+    std::mt19937 rng(seed);
+    GridMap m;
+    m.width = m.height = size;
+    for (int y = 0; y < size; ++y) {
+        std::string row;
+        for (int x = 0; x < size; ++x) {
+            const bool wall = static_cast<int>(rng() % 100) < percent;
+            row += wall ? (rng() % 2 ? '@' : 'T') : (rng() % 10 == 0 ? 'G' : '.');
+        }
+        m.rows.push_back(row);
+    }
+    return m;
+}
+
+// Square rooms of `room` cells with walls between them, each wall pierced by one door.
+inline GridMap RoomsMap(int size, int room, uint32_t seed) {
+    std::mt19937 rng(seed);
+    GridMap m = FilledMap(size, size, '.');
+    for (int w = room; w < size; w += room + 1) {
+        for (int i = 0; i < size; ++i) {
+            m.rows[static_cast<size_t>(w)][static_cast<size_t>(i)] = '@';
+            m.rows[static_cast<size_t>(i)][static_cast<size_t>(w)] = '@';
+        }
+    }
+    for (int w = room; w < size; w += room + 1) {
+        for (int start = 0; start < size; start += room + 1) {
+            const int door = start + static_cast<int>(rng() % static_cast<uint32_t>(room));
+            if (door >= size) continue;
+            m.rows[static_cast<size_t>(w)][static_cast<size_t>(door)] = '.';
+            m.rows[static_cast<size_t>(door)][static_cast<size_t>(w)] = '.';
+        }
+    }
+    return m;
+}
+
+// A perfect maze (one way between any two cells) with corridors `corridor` cells wide
+// and walls one cell thick, carved by a randomised depth-first walk.
+inline GridMap MazeMap(int size, int corridor, uint32_t seed) {
+    std::mt19937 rng(seed);
+    GridMap m = FilledMap(size, size, '@');
+    const int pitch = corridor + 1;
+    const int rooms = (size - 1) / pitch;  // rooms per side
+    auto carve = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) m.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '.';
+    };
+    std::vector<char> seen(static_cast<size_t>(rooms) * rooms, 0);
+    std::vector<int> stack{0};
+    seen[0] = 1;
+    carve(1, 1, corridor, corridor);
+    while (!stack.empty()) {
+        const int c = stack.back(), cx = c % rooms, cy = c / rooms;
+        int options[4], n = 0;
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (int i = 0; i < 4; ++i) {
+            const int nx = cx + steps[i][0], ny = cy + steps[i][1];
+            if (nx >= 0 && ny >= 0 && nx < rooms && ny < rooms && !seen[static_cast<size_t>(ny * rooms + nx)])
+                options[n++] = i;
+        }
+        if (n == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = options[rng() % static_cast<uint32_t>(n)];
+        const int nx = cx + steps[i][0], ny = cy + steps[i][1];
+        seen[static_cast<size_t>(ny * rooms + nx)] = 1;
+        stack.push_back(ny * rooms + nx);
+        carve(1 + nx * pitch, 1 + ny * pitch, corridor, corridor);
+        // The wall between the two rooms.
+        const int lx = std::min(cx, nx), ly = std::min(cy, ny);
+        if (steps[i][0] != 0)
+            carve(1 + lx * pitch + corridor, 1 + cy * pitch, 1, corridor);
+        else
+            carve(1 + cx * pitch, 1 + ly * pitch + corridor, corridor, 1);
+    }
+    return m;
+}
+
+// Floor everywhere.
+inline GridMap OpenMap(int size) { return FilledMap(size, size, '.'); }
 
 // Octile shortest-path lengths from a cell (1 straight, sqrt 2 diagonal, no corner
 // cutting): the benchmarks' optimum. Negative for unreachable cells.

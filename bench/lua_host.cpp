@@ -1,5 +1,8 @@
 // The per-frame "Update" call through the Lua host and a bridge call through LuaFacade,
 // each next to a raw lua_pcall of the same function; and a cached facade miss.
+// Allocations are counted twice: "allocs/iter" by operator new, "lua_allocs/iter" by the
+// Lua state's own allocator (wrapped once the host is up), which grows tables, strings,
+// closures and call frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,9 +22,23 @@ const char* const kMain = R"(
     LuaBridgeUtil = { OnMapClick = function(x, y) clicks = clicks + 1 end }
 )";
 
+// The state's allocator with a count of the blocks it makes or grows.
+struct CountingAllocator {
+    lua_Alloc real = nullptr;
+    void* realData = nullptr;
+    long long allocations = 0;
+
+    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+        auto* self = static_cast<CountingAllocator*>(ud);
+        if (nsize > 0 && (ptr == nullptr || nsize > osize)) ++self->allocations;
+        return self->real(self->realData, ptr, osize, nsize);
+    }
+};
+
 struct Host {
     engine::Engine eng;
     BxLuaScriptMng* mng;
+    CountingAllocator luaAlloc;
     Host() {
         BxLuaScriptMng::SetScriptSource([](const std::string& path) -> std::optional<std::string> {
             if (path == "Lua/main.txt") return std::string(kMain);
@@ -32,6 +49,8 @@ struct Host {
         eng.RunUntil([&] { return mng->Initialized(); }, 100);
         mng->InitializeBxLuaScriptMng();
         varnelo::Lua::LuaFacade::Init();
+        luaAlloc.real = lua_getallocf(L(), &luaAlloc.realData);
+        lua_setallocf(L(), &CountingAllocator::Alloc, &luaAlloc);
     }
     lua_State* L() const { return mng->LuaSvr()->L(); }
 };
@@ -46,15 +65,21 @@ int RefOf(lua_State* L, const char* path) {
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-void Report(benchmark::State& state, long long before) {
-    state.counters["allocs/iter"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
+struct AllocationMarks {
+    long long news = bench::Allocations();
+    long long lua = TheHost().luaAlloc.allocations;
+};
+
+void Report(benchmark::State& state, const AllocationMarks& before) {
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["allocs/iter"] = static_cast<double>(bench::Allocations() - before.news) / iterations;
+    state.counters["lua_allocs/iter"] = static_cast<double>(TheHost().luaAlloc.allocations - before.lua) / iterations;
 }
 
 void BM_RawPcallUpdate(benchmark::State& state) {
     lua_State* L = TheHost().L();
     int ref = RefOf(L, "Update");
-    const long long before = bench::Allocations();
+    const AllocationMarks before;
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pcall(L, 0, 0, 0);
@@ -69,7 +94,7 @@ int Handler(lua_State*) { return 1; }
 void BM_RawPcallUpdateWithHandler(benchmark::State& state) {
     lua_State* L = TheHost().L();
     int ref = RefOf(L, "Update");
-    const long long before = bench::Allocations();
+    const AllocationMarks before;
     for (auto _ : state) {
         lua_pushcfunction(L, Handler);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -83,7 +108,7 @@ BENCHMARK(BM_RawPcallUpdateWithHandler);
 
 void BM_HostUpdate(benchmark::State& state) {
     BxLuaScriptMng* mng = TheHost().mng;
-    const long long before = bench::Allocations();
+    const AllocationMarks before;
     for (auto _ : state) mng->Update();
     Report(state, before);
 }
@@ -95,7 +120,7 @@ void BM_RawPcallBridge(benchmark::State& state) {
     lua_getfield(L, -1, "OnMapClick");
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
-    const long long before = bench::Allocations();
+    const AllocationMarks before;
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushnumber(L, 1.5);
@@ -111,7 +136,7 @@ BENCHMARK(BM_RawPcallBridge);
 void BM_FacadeHit(benchmark::State& state) {
     TheHost();
     const BX::ScriptValue args[] = {1.5, 2.5};
-    const long long before = bench::Allocations();
+    const AllocationMarks before;
     for (auto _ : state) benchmark::DoNotOptimize(varnelo::Lua::LuaFacade::CallMethod("OnMapClick", args));
     Report(state, before);
 }
@@ -120,26 +145,32 @@ BENCHMARK(BM_FacadeHit);
 void BM_FacadeCachedMiss(benchmark::State& state) {
     TheHost();
     varnelo::Lua::LuaFacade::CallMethod("OnMapPointDrag");  // the first call caches the miss
-    const long long before = bench::Allocations();
+    const AllocationMarks before;
     for (auto _ : state) benchmark::DoNotOptimize(varnelo::Lua::LuaFacade::CallMethod("OnMapPointDrag"));
     Report(state, before);
 }
 BENCHMARK(BM_FacadeCachedMiss);
 
-// The ratios the issue sets a goal for (within 1.2x), measured in one loop: blocks of raw
-// calls and blocks of binding calls alternate, so a change of clock speed or load hits
-// both alike. "ratio" is binding time over raw time.
+// The ratios with a goal (the host's frame call within 1.1x of a raw lua_pcall, the
+// facade's call within 1.2x), measured in one loop: blocks of raw calls and blocks of
+// binding calls alternate, so a change of clock speed or load hits both alike. "ratio"
+// is binding time over raw time; the allocations of both kinds are counted over the
+// binding calls.
 template <class Raw, class Bound>
 void PairedRatio(benchmark::State& state, Raw raw, Bound bound) {
     using Clock = std::chrono::steady_clock;
     constexpr int kBlock = 2000;
     Clock::duration rawTime{}, boundTime{};
+    long long news = 0, lua = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         for (int i = 0; i < kBlock; ++i) raw();
         auto t1 = Clock::now();
+        const AllocationMarks before;
         for (int i = 0; i < kBlock; ++i) bound();
         auto t2 = Clock::now();
+        news += bench::Allocations() - before.news;
+        lua += TheHost().luaAlloc.allocations - before.lua;
         rawTime += t1 - t0;
         boundTime += t2 - t1;
     }
@@ -148,6 +179,8 @@ void PairedRatio(benchmark::State& state, Raw raw, Bound bound) {
     state.counters["bound_ns"] = std::chrono::duration<double, std::nano>(boundTime).count() / calls;
     state.counters["ratio"] = std::chrono::duration<double>(boundTime).count() /
                               std::chrono::duration<double>(rawTime).count();
+    state.counters["allocs/call"] = static_cast<double>(news) / calls;
+    state.counters["lua_allocs/call"] = static_cast<double>(lua) / calls;
 }
 
 void BM_Ratio_HostUpdate_vs_RawPcall(benchmark::State& state) {

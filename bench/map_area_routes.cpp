@@ -1,6 +1,9 @@
 // Routes across a shop of 4 to 8 walkable areas: rooms of 12 x 12 cells in two rows,
-// doors both ways between neighbouring rooms, a tenth of each room's cells blocked.
+// doors both ways between neighbouring rooms, a tenth of each room's cells blocked. And
+// the route enumeration on square grids of 2 x 2 to 8 x 8 areas, corner to corner, with
+// the memory its result holds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <random>
 
@@ -89,7 +92,7 @@ void BM_AreaRoute(benchmark::State& state) {
             benchmark::DoNotOptimize(path);
         }
     }
-    const auto routes = m.GetAllPathBetweenTwoVertexInTheGraphic(1, shop.areas);
+    const auto routes = m.GetFewestAreaRoutes(1, shop.areas);
     state.counters["routes1toN"] = routes ? static_cast<double>(routes->size()) : 0;
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.counters["cells"] = static_cast<double>(cells) / static_cast<double>(state.iterations());
@@ -126,6 +129,76 @@ void BM_RefreshDoorPaths(benchmark::State& state) {
     state.counters["cached"] = static_cast<double>(m.AreaTransportPathCount());
 }
 
+// A side x side grid of areas (ids row by row from 1), rooms of room x room open cells,
+// doors both ways between rooms that share a side, in the middle of that side.
+void BuildAreaGrid(WalkableTileDataManager& m, int side, int room) {
+    ScriptTable tables;
+    for (int a = 0; a < side * side; ++a) {
+        const int r = a / side, c = a % side;
+        ScriptTable cells;
+        for (int y = 0; y < room; ++y)
+            for (int x = 0; x < room; ++x) cells.Add(MapPosKey(c * room + x, r * room + y), 1);
+        tables.Add(a + 1, std::move(cells));
+    }
+    m.JumpMap(side * side);
+    m.SetWalkableAreaDicValueByAreaID(tables);
+    m.CleatWalkableAreaTransportPointList();
+    for (int a = 0; a < side * side; ++a) {
+        const int r = a / side, c = a % side, id = a + 1;
+        if (c + 1 < side) {
+            const int x = c * room + room - 1, y = r * room + room / 2;
+            m.SetWalkableAreaTransportPointList(id, id + 1, x, y);
+            m.SetWalkableAreaTransportPointList(id + 1, id, x + 1, y);
+        }
+        if (r + 1 < side) {
+            const int x = c * room + room / 2, y = r * room + room - 1;
+            m.SetWalkableAreaTransportPointList(id, id + side, x, y);
+            m.SetWalkableAreaTransportPointList(id + side, id, x, y + 1);
+        }
+    }
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_AreaGridRouteEnumeration(benchmark::State& state) {
+    engine::Log::SetConsoleLevel(3);
+    const int side = static_cast<int>(state.range(0));
+    TilePathFinder finder;
+    WalkableTileDataManager m(finder);
+    BuildAreaGrid(m, side, 4);
+    size_t routes = 0, bytes = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        auto all = m.GetFewestAreaRoutes(1, side * side);
+        bytes = HeapInUse() - before;
+        routes = all ? all->size() : 0;
+        benchmark::DoNotOptimize(all);
+    }
+    state.counters["routes"] = static_cast<double>(routes);
+    state.counters["result_KiB"] = static_cast<double>(bytes) / 1024.0;
+}
+
+// The whole route request across the grid: every fewest-area route costed by searches.
+void BM_AreaGridPath(benchmark::State& state) {
+    engine::Log::SetConsoleLevel(3);
+    const int side = static_cast<int>(state.range(0));
+    constexpr int kRoom = 4;
+    TilePathFinder finder;
+    WalkableTileDataManager m(finder);
+    BuildAreaGrid(m, side, kRoom);
+    m.RefreshMapWalkableConnnection();
+    const MapVector2 from(0, 0), to(static_cast<float>(side * kRoom - 1), static_cast<float>(side * kRoom - 1));
+    size_t cells = 0;
+    for (auto _ : state) {
+        auto path = m.GetPath(from, to);
+        cells = path ? path->size() : 0;
+        benchmark::DoNotOptimize(path);
+    }
+    state.counters["cells"] = static_cast<double>(cells);
+}
+
+BENCHMARK(BM_AreaGridRouteEnumeration)->DenseRange(2, 8, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaGridPath)->DenseRange(2, 8, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaRoute)->DenseRange(4, 8, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FurnitureRoute)->DenseRange(4, 8, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshDoorPaths)->DenseRange(4, 8, 2)->Unit(benchmark::kMicrosecond);

@@ -19,44 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GridMap RandomMap(int size, int percent, uint32_t seed) {
-    std::mt19937 rng(seed);
-    GridMap m;
-    m.width = m.height = size;
-    for (int y = 0; y < size; ++y) {
-        std::string row;
-        for (int x = 0; x < size; ++x) {
-            const bool wall = static_cast<int>(rng() % 100) < percent;
-            row += wall ? (rng() % 2 ? '@' : 'T') : (rng() % 10 == 0 ? 'G' : '.');
-        }
-        m.rows.push_back(row);
-    }
-    return m;
-}
-
-// Square rooms of `room` cells with walls between them, each wall pierced by one door.
-GridMap RoomsMap(int size, int room, uint32_t seed) {
-    std::mt19937 rng(seed);
-    GridMap m;
-    m.width = m.height = size;
-    m.rows.assign(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '.'));
-    for (int w = room; w < size; w += room + 1) {
-        for (int i = 0; i < size; ++i) {
-            m.rows[static_cast<size_t>(w)][static_cast<size_t>(i)] = '@';
-            m.rows[static_cast<size_t>(i)][static_cast<size_t>(w)] = '@';
-        }
-    }
-    for (int w = room; w < size; w += room + 1) {
-        for (int start = 0; start < size; start += room + 1) {
-            const int door = start + static_cast<int>(rng() % static_cast<uint32_t>(room));
-            if (door >= size) continue;
-            m.rows[static_cast<size_t>(w)][static_cast<size_t>(door)] = '.';
-            m.rows[static_cast<size_t>(door)][static_cast<size_t>(w)] = '.';
-        }
-    }
-    return m;
-}
-
 std::vector<GridScenario> MakeScenarios(const GridMap& m, const std::string& name, int count, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<GridScenario> out;

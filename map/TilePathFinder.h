@@ -14,8 +14,9 @@
 // always shortest.
 //
 // The open set is a binary heap keyed by (f, insertion order) with a fresh entry
-// pushed on each relink (stale entries are skipped), cells are found through a flat
-// hash map, and nodes live in an arena reused by every search.
+// pushed on each relink (stale entries are skipped), the cells' state lives in square
+// pages of cells found through a small hashed directory, and nodes live in an arena;
+// all of it is reused by every search.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -182,31 +182,51 @@ std::optional<TilePath> WalkableTileDataManager::SearchInArea(int32_t areaID, Ma
 
 // ---- routes between two cells ----
 
-bool WalkableTileDataManager::IsVertexInPathVertexStack(int32_t areaID, const AreaRoute& route) {
-    return std::find(route.begin(), route.end(), areaID) != route.end();
+std::unordered_map<int32_t, int32_t> WalkableTileDataManager::StepsToArea(int32_t endAreaID) const {
+    // Breadth-first from the end against the doors' direction, a layer per pass over the
+    // adjacency lists: an area is one step further than the nearest area it leads to.
+    std::unordered_map<int32_t, int32_t> steps{{endAreaID, 0}};
+    for (int32_t layer = 0;; ++layer) {
+        bool grew = false;
+        for (const auto& [areaID, neighbours] : graphicEdgeDic_.Entries()) {
+            if (steps.count(areaID)) continue;
+            for (int32_t n : neighbours) {
+                const auto it = steps.find(n);
+                if (it != steps.end() && it->second == layer) {
+                    steps.emplace(areaID, layer + 1);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+        if (!grew) return steps;
+    }
 }
 
-std::vector<int32_t> WalkableTileDataManager::GetNewEndVertexNode(int32_t areaID, const AreaRoute& route) const {
-    std::vector<int32_t> candidates = GetEndVertexList(areaID);
-    std::erase_if(candidates, [&](int32_t id) { return IsVertexInPathVertexStack(id, route); });
-    return candidates;
-}
-
-void WalkableTileDataManager::OrderAllPathList(std::vector<AreaRoute>& routes) {
-    // Fewest areas first; routes of equal length keep their discovery order.
-    std::stable_sort(routes.begin(), routes.end(),
-                     [](const AreaRoute& a, const AreaRoute& b) { return a.size() < b.size(); });
-}
-
-std::optional<std::vector<AreaRoute>> WalkableTileDataManager::GetAllPathBetweenTwoVertexInTheGraphic(
-    int32_t startAreaID, int32_t endAreaID) const {
+std::optional<std::vector<AreaRoute>> WalkableTileDataManager::GetFewestAreaRoutes(int32_t startAreaID,
+                                                                                   int32_t endAreaID) const {
+    // The depth-first walk over the ascending adjacency lists that finds every simple
+    // route, pruned to the steps that bring the end one area closer: it meets exactly the
+    // routes of the fewest areas, in the order the full walk discovers them, and nothing
+    // else. (A route of the fewest areas never repeats an area, so the walk needs no
+    // test against the areas already on it.)
+    const std::unordered_map<int32_t, int32_t> steps = StepsToArea(endAreaID);
+    const auto first = steps.find(startAreaID);
+    if (first == steps.end()) return std::nullopt;
     struct Candidates {
-        std::vector<int32_t> ids;
-        size_t next = 0;
+        const std::vector<int32_t>* ids;
+        size_t next;
+        int32_t wanted;  // the steps to the end that a next area must have
+    };
+    static const std::vector<int32_t> kNone;
+    const auto neighboursOf = [this](int32_t areaID) {
+        const std::vector<int32_t>* edges = graphicEdgeDic_.Find(areaID);
+        return edges ? edges : &kNone;
     };
     std::vector<AreaRoute> routes;
     AreaRoute route{startAreaID};
-    std::vector<Candidates> candidates{Candidates{GetEndVertexList(startAreaID)}};
+    route.reserve(static_cast<size_t>(first->second) + 1);
+    std::vector<Candidates> candidates{Candidates{neighboursOf(startAreaID), 0, first->second - 1}};
     while (!route.empty()) {
         if (route.back() == endAreaID) {
             routes.push_back(route);
@@ -215,17 +235,22 @@ std::optional<std::vector<AreaRoute>> WalkableTileDataManager::GetAllPathBetween
             continue;
         }
         Candidates& top = candidates.back();
-        if (top.next == top.ids.size()) {
+        int32_t next = 0;
+        bool found = false;
+        while (!found && top.next < top.ids->size()) {
+            next = (*top.ids)[top.next++];
+            const auto it = steps.find(next);
+            found = it != steps.end() && it->second == top.wanted;
+        }
+        if (!found) {
             route.pop_back();
             candidates.pop_back();
             continue;
         }
-        const int32_t next = top.ids[top.next++];
+        const int32_t wanted = top.wanted - 1;
         route.push_back(next);
-        candidates.push_back(Candidates{GetNewEndVertexNode(next, route)});
+        candidates.push_back(Candidates{neighboursOf(next), 0, wanted});
     }
-    if (routes.empty()) return std::nullopt;
-    OrderAllPathList(routes);
     return routes;
 }
 
@@ -241,9 +266,8 @@ std::optional<TilePath> WalkableTileDataManager::GetPath(MapVector2 startTilePos
     const int32_t e = GetAreaByTilePosition(endTilePosition);
     if (s == e) return SearchInArea(s, startTilePosition, endTilePosition);
 
-    auto routes = GetAllPathBetweenTwoVertexInTheGraphic(s, e);
+    const auto routes = GetFewestAreaRoutes(s, e);
     if (!routes) return std::nullopt;
-    const size_t fewest = routes->front().size();
 
     // Cost every route of the fewest areas: its head and tail searched fresh, its middle
     // areas by fresh door-to-door searches. The first of equal totals stays best.
@@ -252,7 +276,6 @@ std::optional<TilePath> WalkableTileDataManager::GetPath(MapVector2 startTilePos
     std::optional<TilePath> bestTail;
     int64_t bestTotal = 0;
     for (const AreaRoute& r : *routes) {
-        if (r.size() != fewest) break;
         const size_t last = r.size() - 1;
         auto head = SearchInArea(r[0], startTilePosition, GetTransportPointPosition(r[0], r[1]));
         auto tail = SearchInArea(r[last], GetTransportPointPosition(r[last], r[last - 1]), endTilePosition);

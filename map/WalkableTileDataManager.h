@@ -78,10 +78,11 @@ public:
     // Breadth-first road of area ids from s to e over the doors; nothing when e is above
     // the highest area id, unreachable, or equal to s.
     std::optional<AreaRoute> GetAreaRoad(int32_t startAreaID, int32_t endAreaID) const;
-    // Every simple route of areas from s to e over the adjacency lists, fewest areas
-    // first, discovery order kept among equals; nothing when there is none.
-    std::optional<std::vector<AreaRoute>> GetAllPathBetweenTwoVertexInTheGraphic(int32_t startAreaID,
-                                                                                 int32_t endAreaID) const;
+    // The simple routes of areas from s to e over the adjacency lists that have the
+    // fewest areas (the only ones a route request costs), in the order a depth-first
+    // walk over the ascending lists discovers them; nothing when there is none. [s] when
+    // s is e.
+    std::optional<std::vector<AreaRoute>> GetFewestAreaRoutes(int32_t startAreaID, int32_t endAreaID) const;
 
     static int32_t GetMapPosKey(int32_t key1, int32_t key2) { return MapPosKey(key1, key2); }
     static MapVector2 GetTilePositionFormMapPosKey(int32_t key);
@@ -107,9 +108,9 @@ private:
     std::vector<int32_t> ReachableAreasFrom(int32_t areaID) const;
     void AddReachableAreaToOpenList(const AreaRoadNode& node, std::vector<const AreaRoadNode*>& open,
                                     std::vector<int32_t>& seen, std::vector<std::unique_ptr<AreaRoadNode>>& nodes) const;
-    std::vector<int32_t> GetNewEndVertexNode(int32_t areaID, const AreaRoute& route) const;
-    static bool IsVertexInPathVertexStack(int32_t areaID, const AreaRoute& route);
-    static void OrderAllPathList(std::vector<AreaRoute>& routes);
+    // Area id -> the fewest doors to pass from it to the end area (the end itself 0),
+    // for the areas that can reach it.
+    std::unordered_map<int32_t, int32_t> StepsToArea(int32_t endAreaID) const;
     static void AddNewPathToPath(TilePath& path, const TilePath& cells, bool reversed = false);
 
     TilePathFinder& finder_;

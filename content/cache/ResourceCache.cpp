@@ -10,16 +10,88 @@ BXResource::BXResource(std::shared_ptr<engine::Asset> r, std::string p)
     : resource(std::move(r)), path(std::move(p)), lastUsedTime(engine::Time::time()) {}
 
 ResourceCache::ResourceCache(const Performance::BXResourceData& settings)
-    : capacity_(settings.MainCacheCapacity()), expireTime_(settings.AssetExpireTime()) {
+    : capacity_(settings.MainCacheCapacity()),
+      expireTime_(settings.AssetExpireTime()),
+      purgedAt_(engine::Asset::WatchedFreedCount()) {
     MainAssetCache.reserve(static_cast<size_t>(std::max(capacity_, 0)));
 }
 
-std::vector<std::string>& ResourceCache::AssetsToRemove() {
-    static std::vector<std::string> scratch;
-    return scratch;
-}
+ResourceCache::~ResourceCache() { ClearWeak(); }
 
 float ResourceCache::Now() { return engine::Time::time(); }
+
+// ---- the recency order of the main store ----
+
+void ResourceCache::Link(MainEntry& e) {
+    // Stamps only grow while the engine's clock runs, so the entry goes last; after the
+    // clock went back (a new engine) it goes after the last entry not newer than it.
+    MainEntry* before = newest_;
+    while (before && before->lastUsedTime > e.lastUsedTime) before = before->older;
+    e.older = before;
+    e.newer = before ? before->newer : oldest_;
+    (e.older ? e.older->newer : oldest_) = &e;
+    (e.newer ? e.newer->older : newest_) = &e;
+}
+
+void ResourceCache::Unlink(MainEntry& e) {
+    (e.older ? e.older->newer : oldest_) = e.newer;
+    (e.newer ? e.newer->older : newest_) = e.older;
+    e.older = e.newer = nullptr;
+}
+
+void ResourceCache::Stamp(MainEntry& e, float now) {
+    Unlink(e);
+    e.lastUsedTime = now;
+    Link(e);
+}
+
+void ResourceCache::EraseMain(Map<MainEntry>::iterator it) {
+    Unlink(it->second);
+    MainAssetCache.erase(it);
+}
+
+// ---- the weak store ----
+
+void ResourceCache::MoveToWeak(const std::string& key, const std::shared_ptr<engine::Asset>& asset) {
+    auto [it, added] = ExpiredAssetCache.try_emplace(key);
+    if (!added) {
+        if (auto old = it->second.lock()) old->RemoveWeakWatcher();
+    }
+    it->second = asset;
+    if (asset) asset->AddWeakWatcher();
+}
+
+ResourceCache::WeakStore::iterator ResourceCache::EraseWeak(WeakStore::iterator it) {
+    if (auto target = it->second.lock()) target->RemoveWeakWatcher();
+    return ExpiredAssetCache.erase(it);
+}
+
+void ResourceCache::ClearWeak() {
+    for (auto& [key, weak] : ExpiredAssetCache)
+        if (auto target = weak.lock()) target->RemoveWeakWatcher();
+    ExpiredAssetCache.clear();
+}
+
+void ResourceCache::PurgeCollected() {
+    // Collected entries are dead: they have no mark left to remove.
+    std::erase_if(ExpiredAssetCache, [](const auto& kv) { return kv.second.expired(); });
+    purgedAt_ = engine::Asset::WatchedFreedCount();
+}
+
+void ResourceCache::Demote(Map<MainEntry>::iterator it) {
+    const std::shared_ptr<engine::Asset>& asset = it->second.resource;
+    // Sole owner and weakly held by no one: the asset goes with the entry, and the weak
+    // entry it would get (with any it replaces) would go at the next walk. Dropped here,
+    // so that the walk is not needed for it.
+    if (asset && asset.use_count() == 1 && asset->WeakWatchers() == 0) {
+        if (auto weak = ExpiredAssetCache.find(it->first); weak != ExpiredAssetCache.end()) EraseWeak(weak);
+    } else {
+        MoveToWeak(it->first, asset);
+    }
+    EraseMain(it);
+}
+
+// ---- operations ----
 
 bool ResourceCache::GetResourceImpl(std::string_view key, bool needCache, std::shared_ptr<engine::Asset>& out,
                                     bool wantSprite, bool (*isT)(const engine::Asset*)) {
@@ -33,19 +105,19 @@ bool ResourceCache::GetResourceImpl(std::string_view key, bool needCache, std::s
         }
     } else if (auto it = MainAssetCache.find(key); it != MainAssetCache.end()) {
         if (it->second.resource && isT(it->second.resource.get())) out = it->second.resource;
-        it->second.lastUsedTime = Now();
+        Stamp(it->second, Now());
         return true;
     }
     auto weak = ExpiredAssetCache.find(key);
     if (weak == ExpiredAssetCache.end()) return false;
     std::shared_ptr<engine::Asset> target = weak->second.lock();
     if (!target || !engine::IsLive(target.get()) || !isT(target.get())) {
-        ExpiredAssetCache.erase(weak);
+        EraseWeak(weak);
         return false;
     }
     if (needCache) {
         std::string k = weak->first;
-        ExpiredAssetCache.erase(weak);
+        EraseWeak(weak);
         AddResource(k, target, true);
     }
     out = std::move(target);
@@ -68,11 +140,12 @@ void ResourceCache::AddResource(std::string_view key, const std::shared_ptr<engi
     if (needCache) {
         if (MainAssetCache.find(key) != MainAssetCache.end()) return;
         std::string k(key);
-        MainAssetCache.emplace(k, BXResource(asset, k));
+        auto [it, added] = MainAssetCache.try_emplace(k, asset, k);
+        Link(it->second);
         ShrinkMainAssetCache(false);
         return;
     }
-    if (ExpiredAssetCache.find(key) == ExpiredAssetCache.end()) ExpiredAssetCache.emplace(key, asset);
+    if (ExpiredAssetCache.find(key) == ExpiredAssetCache.end()) MoveToWeak(std::string(key), asset);
 }
 
 bool ResourceCache::RemoveResource(std::string_view key, std::shared_ptr<engine::Asset>& asset) {
@@ -81,65 +154,40 @@ bool ResourceCache::RemoveResource(std::string_view key, std::shared_ptr<engine:
     if (MissingAssetSet.find(key) != MissingAssetSet.end()) return true;
     if (auto it = MainAssetCache.find(key); it != MainAssetCache.end()) {
         asset = it->second.resource;
-        MainAssetCache.erase(it);
+        EraseMain(it);
         return true;
     }
     if (auto it = ExpiredAssetCache.find(key); it != ExpiredAssetCache.end()) {
         asset = it->second.lock();
-        ExpiredAssetCache.erase(it);
+        EraseWeak(it);
         return true;
     }
     return false;
 }
 
-void ResourceCache::MoveToWeak(const std::string& key, const std::shared_ptr<engine::Asset>& asset) {
-    ExpiredAssetCache.insert_or_assign(key, std::weak_ptr<engine::Asset>(asset));
-}
-
 void ResourceCache::ShrinkMainAssetCache(bool) {
     if (MainAssetCache.size() <= static_cast<size_t>(std::max(capacity_, 0))) return;
-    auto& keys = AssetsToRemove();
-    keys.clear();
-    float now = Now();
-    for (const auto& [k, entry] : MainAssetCache)
-        if (now - entry.lastUsedTime > static_cast<float>(expireTime_)) keys.push_back(k);
-    for (const std::string& k : keys) {
-        auto it = MainAssetCache.find(k);
-        MoveToWeak(k, it->second.resource);
-        MainAssetCache.erase(it);
-    }
-    keys.clear();
+    // Idle time only grows towards the older end of the recency order: the expired
+    // entries are a run from the oldest one.
+    const float now = Now();
+    while (oldest_ && now - oldest_->lastUsedTime > static_cast<float>(expireTime_))
+        Demote(MainAssetCache.find(oldest_->path));
     ShrinkExpiredAssetCache();
 }
 
 void ResourceCache::ShrinkExpiredAssetCache() {
-    std::erase_if(ExpiredAssetCache, [](const auto& kv) { return kv.second.expired(); });
+    // Nothing the weak store marks has been freed since the last walk: it holds no
+    // collected entry.
+    if (engine::Asset::WatchedFreedCount() == purgedAt_) return;
+    PurgeCollected();
 }
 
 void ResourceCache::ShrinkAllAssetCache() {
-    if (!MainAssetCache.empty()) {
-        std::vector<BXResource*> entries;
-        entries.reserve(MainAssetCache.size());
-        for (auto& [k, e] : MainAssetCache) entries.push_back(&e);
-        std::stable_sort(entries.begin(), entries.end(), [](const BXResource* a, const BXResource* b) { return *a < *b; });
-        size_t keep = entries.size() / 2;
-        size_t move = entries.size() - keep;
-        Map<BXResource> kept;
-        kept.reserve(static_cast<size_t>(std::max(capacity_, 0)));
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i < move)
-                MoveToWeak(entries[i]->path, entries[i]->resource);
-            else
-                kept.emplace(entries[i]->path, std::move(*entries[i]));
-        }
-        MainAssetCache = std::move(kept);
-    }
-    if (!ExpiredAssetCache.empty()) {
-        Map<std::weak_ptr<engine::Asset>> alive;
-        for (auto& [k, w] : ExpiredAssetCache)
-            if (!w.expired()) alive.emplace(k, w);
-        ExpiredAssetCache = std::move(alive);
-    }
+    // The older n - floor(n / 2) entries move to the weak store; ties of lastUsedTime
+    // fall in the order of their stamps.
+    for (size_t move = MainAssetCache.size() - MainAssetCache.size() / 2; move > 0; --move)
+        Demote(MainAssetCache.find(oldest_->path));
+    if (!ExpiredAssetCache.empty()) PurgeCollected();
 }
 
 void ResourceCache::ClearAllAssetCache() {
@@ -150,12 +198,14 @@ void ResourceCache::ClearAllAssetCache() {
         engine::DestroyAsset(e.resource);
     }
     MainAssetCache.clear();
-    ExpiredAssetCache.clear();
+    oldest_ = newest_ = nullptr;
+    ClearWeak();
 }
 
 void ResourceCache::ClearMainAssetCache() {
     for (auto& [k, e] : MainAssetCache) MoveToWeak(k, e.resource);
     MainAssetCache.clear();
+    oldest_ = newest_ = nullptr;
 }
 
 }  // namespace BX::Resource

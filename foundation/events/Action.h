@@ -7,6 +7,7 @@
 //   Action<int>(this, [this](int v) { ... })      target this, that lambda expression
 //   Action<int>([](int v) { ... })                anonymous: equal only to its own copies
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -69,9 +70,31 @@ public:
 
     const void* Target() const { return target_; }
 
-    friend bool operator==(const Action& a, const Action& b) {
-        return a.target_ == b.target_ && a.method_ == b.method_ && a.serial_ == b.serial_;
-    }
+    // What equal actions share (target, function, copy family), and a hash of it, for
+    // finding an action among many without comparing it with each.
+    struct Identity {
+        const void* target;
+        const void* method;
+        uint64_t serial;
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+    struct IdentityHash {
+        size_t operator()(const Identity& id) const {
+            // Targets are often neighbours in one array: every bit is mixed in.
+            return static_cast<size_t>(Mix(Mix(reinterpret_cast<uintptr_t>(id.target)) ^
+                                           reinterpret_cast<uintptr_t>(id.method) ^ (id.serial << 1)));
+        }
+        static uint64_t Mix(uint64_t x) {
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdull;
+            x ^= x >> 33;
+            x *= 0xc4ceb9fe1a85ec53ull;
+            return x ^ (x >> 33);
+        }
+    };
+    Identity identity() const { return Identity{target_, method_, serial_}; }
+
+    friend bool operator==(const Action& a, const Action& b) { return a.identity() == b.identity(); }
     friend bool operator==(const Action& a, std::nullptr_t) { return !a; }
 
 private:

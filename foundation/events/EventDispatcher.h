@@ -5,12 +5,13 @@
 //
 // Changes made while a key is being dispatched are safe: a handler removed during the
 // walk is not called afterwards (the others still are), a handler added during the walk
-// is first called by the next dispatch, and dropping the key (RemoveListener(key),
-// Clear) only empties it until the walk ends. Removed entries stay in place, switched
-// off, until the outermost walk of their key ends, so a dispatch allocates nothing.
-// Main thread only; nothing is locked.
+// is first called by the first dispatch after the outermost walk of the key, and
+// dropping the key (RemoveListener(key), Clear) only empties it until the walk ends. A
+// dispatch allocates nothing; adding and removing a handler cost a constant amount on
+// average, however many the key holds. Main thread only; nothing is locked.
 #include <algorithm>
 #include <concepts>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,15 +49,13 @@ public:
             return;
         }
         List& list = handlerDict_[eventID];
-        if (list.Holds(handler)) {
+        if (!list.index.emplace(handler.identity(), list.entries.size()).second) {
             Debug::LogError("[EventDispatcher] Repeat add listener:" + detail::KeyText(eventID));
             return;
         }
-        if (list.depth > 0) {
-            list.added.push_back(std::move(handler));
-        } else {
-            list.entries.push_back(Entry{std::move(handler), true});
-        }
+        // During a walk of the key the entry waits until the outermost walk ends.
+        list.entries.push_back(Entry{std::move(handler), true, list.depth > 0});
+        if (list.depth > 0) list.waiting.push_back(list.entries.size() - 1);
     }
 
     // Removes the first handler equal to the given one; nothing when there is none.
@@ -84,10 +83,11 @@ public:
         if (it == handlerDict_.end()) return;
         List& list = it->second;  // map nodes do not move when other keys come and go
         WalkGuard guard(*this, eventID, list);
-        const size_t n = list.entries.size();  // entries never grow or shift during a walk
+        // Entries added during the walk go behind n (a deque keeps the others in place).
+        const size_t n = list.entries.size();
         for (size_t i = 0; i < n; ++i) {
             const Entry& e = list.entries[i];
-            if (e.live) e.handler(param);
+            if (e.live && !e.waiting) e.handler(param);
         }
     }
 
@@ -105,11 +105,7 @@ public:
     // The live handlers of a key (0 for a key without a list).
     size_t ListenerCount(const K& eventID) const {
         auto it = handlerDict_.find(eventID);
-        if (it == handlerDict_.end()) return 0;
-        const List& list = it->second;
-        return list.added.size() +
-               static_cast<size_t>(std::count_if(list.entries.begin(), list.entries.end(),
-                                                 [](const Entry& e) { return e.live; }));
+        return it == handlerDict_.end() ? 0 : it->second.index.size();
     }
     bool HasList(const K& eventID) const { return handlerDict_.count(eventID) != 0; }
 
@@ -117,49 +113,57 @@ private:
     struct Entry {
         Handler handler;
         bool live;
+        bool waiting;  // added during a walk: called from the next dispatch after it
     };
 
+    // A key's handlers in the order added, each found by its identity. A removed handler
+    // is switched off in place and dropped when the switched-off ones outnumber the
+    // live ones, so adding and removing any number of handlers costs a constant amount
+    // each; during a walk nothing moves, and the removed handler is kept until the
+    // outermost walk ends, since it may be the one running.
     struct List {
-        std::vector<Entry> entries;
-        std::vector<Handler> added;  // added while a walk of this key runs
-        int depth = 0;               // walks of this key in progress (a handler may resend it)
-        bool dead = false;           // some entry was switched off during a walk
-        bool dropped = false;        // the key itself was dropped during a walk
+        std::deque<Entry> entries;
+        std::unordered_map<typename Handler::Identity, size_t, typename Handler::IdentityHash> index;  // live ones
+        std::vector<size_t> waiting;   // entries added during the walk
+        std::vector<size_t> released;  // entries removed during the walk
+        size_t dead = 0;               // switched-off entries
+        int depth = 0;                 // walks of this key in progress (a handler may resend it)
+        bool dropped = false;          // the key itself was dropped during a walk
 
-        bool Holds(const Handler& h) const {
-            for (const Entry& e : entries)
-                if (e.live && e.handler == h) return true;
-            return std::find(added.begin(), added.end(), h) != added.end();
-        }
         void Remove(const Handler& h) {
-            for (size_t i = 0; i < entries.size(); ++i) {
-                if (!entries[i].live || !(entries[i].handler == h)) continue;
-                if (depth > 0) {
-                    entries[i].live = false;  // the handler may be the one running now
-                    dead = true;
-                } else {
-                    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-                return;
-            }
-            auto it = std::find(added.begin(), added.end(), h);
-            if (it != added.end()) added.erase(it);
+            auto it = index.find(h.identity());
+            if (it == index.end()) return;
+            SwitchOff(it->second);
+            index.erase(it);
+            if (depth == 0) Compact();
+        }
+        void SwitchOff(size_t i) {
+            Entry& e = entries[i];
+            e.live = false;
+            ++dead;
+            if (depth > 0)
+                released.push_back(i);
+            else
+                e.handler = Handler();  // what it holds goes now, as an erase would let it go
         }
         void DropAll() {
-            for (Entry& e : entries) e.live = false;
-            added.clear();
-            dead = true;
+            for (const auto& [identity, i] : index) SwitchOff(i);
+            index.clear();
             dropped = true;
         }
-        // Runs when the outermost walk ends: removes switched-off entries, keeping order.
+        // Runs when the outermost walk ends.
         void Settle() {
-            if (dead) {
-                entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.live; }),
-                              entries.end());
-                dead = false;
-            }
-            for (Handler& h : added) entries.push_back(Entry{std::move(h), true});
-            added.clear();
+            for (size_t i : waiting) entries[i].waiting = false;
+            waiting.clear();
+            for (size_t i : released) entries[i].handler = Handler();
+            released.clear();
+            Compact();
+        }
+        void Compact() {
+            if (dead * 2 <= entries.size()) return;
+            std::erase_if(entries, [](const Entry& e) { return !e.live; });
+            dead = 0;
+            for (size_t i = 0; i < entries.size(); ++i) index[entries[i].handler.identity()] = i;
         }
     };
 
@@ -170,7 +174,7 @@ private:
         WalkGuard(EventDispatcher& o, const K& k, List& l) : owner(o), key(k), list(l) { ++list.depth; }
         ~WalkGuard() {
             if (--list.depth > 0) return;
-            const bool drop = list.dropped && list.added.empty();
+            const bool drop = list.dropped && list.index.empty();
             list.dropped = false;
             list.Settle();
             if (drop) owner.handlerDict_.erase(key);

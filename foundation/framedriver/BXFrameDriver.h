@@ -1,6 +1,7 @@
 #pragma once
 // One engine callback of each kind (update, late update, fixed step) passed on to every
 // registered object, newest registration first; a lite update every 10th frame.
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -8,22 +9,43 @@
 
 namespace BX::FrameDriver {
 
-class IBXUpdate {
+namespace detail {
+template <class I>
+class DriverList;
+
+// Where an object stands in the driver's list of one interface: the index of its newest
+// registration there, kept in the object so that unregistering finds it at once. A copy
+// of an object is not registered.
+class DriverSlot {
+protected:
+    DriverSlot() = default;
+    DriverSlot(const DriverSlot&) {}
+    DriverSlot& operator=(const DriverSlot&) { return *this; }
+    ~DriverSlot() = default;
+
+private:
+    template <class I>
+    friend class DriverList;
+    int32_t newestSlot_ = -1;
+};
+}  // namespace detail
+
+class IBXUpdate : public detail::DriverSlot {
 public:
     virtual ~IBXUpdate() = default;
     virtual void BXUpdate() = 0;
 };
-class IBXLiteUpdate {
+class IBXLiteUpdate : public detail::DriverSlot {
 public:
     virtual ~IBXLiteUpdate() = default;
     virtual void BXLiteUpdate() = 0;
 };
-class IBXLateUpdate {
+class IBXLateUpdate : public detail::DriverSlot {
 public:
     virtual ~IBXLateUpdate() = default;
     virtual void BXLateUpdate() = 0;
 };
-class IBXFixedUpdate {
+class IBXFixedUpdate : public detail::DriverSlot {
 public:
     virtual ~IBXFixedUpdate() = default;
     virtual void BXFixedUpdate() = 0;
@@ -36,35 +58,44 @@ namespace detail {
 // first called in the next walk. Walks may nest (a call that drives the list again): holes
 // are closed when the outermost walk ends. An entry whose call throws is logged and the
 // walk goes on with the next.
+//
+// Each object keeps the index of its newest registration (DriverSlot), and each
+// registration links to the same object's one before it, so a removal (always of the
+// newest one) costs a constant amount; holes are closed once they outnumber the
+// entries, so walks stay proportional to the live entries and removing any number of
+// objects, oldest first included, costs a constant amount each.
 void ReportFailedCall(const char* what);
 
 template <class I>
 class DriverList {
 public:
-    void Add(I* item) { items_.push_back(item); }
+    void Add(I* item) {
+        int32_t& newest = Newest(item);
+        items_.push_back(Slot{item, Listed(newest, item) ? newest : -1});
+        newest = static_cast<int32_t>(items_.size() - 1);
+        ++live_;
+    }
     void Remove(I* item) {
-        for (size_t i = items_.size(); i-- > 0;)
-            if (items_[i] == item) {
-                if (walking_) {
-                    items_[i] = nullptr;
-                    holes_ = true;
-                } else {
-                    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-                return;
-            }
+        int32_t& newest = Newest(item);
+        if (!Listed(newest, item)) return;
+        Slot& slot = items_[static_cast<size_t>(newest)];
+        newest = slot.before;
+        slot.item = nullptr;
+        --live_;
+        ++holes_;
+        if (!walking_ && holes_ > live_) Compact();
     }
     template <class Fn>
     void Walk(Fn&& call) {
         struct Guard {
             DriverList* l;
             ~Guard() {
-                if (--l->walking_ == 0) l->Compact();
+                if (--l->walking_ == 0 && l->holes_ > l->live_) l->Compact();
             }
         } guard{this};
         ++walking_;
         for (size_t i = items_.size(); i-- > 0;) {
-            I* item = items_[i];
+            I* item = items_[i].item;
             if (!item) continue;
             try {
                 call(item);
@@ -75,21 +106,44 @@ public:
             }
         }
     }
-    size_t size() const {
-        size_t n = 0;
-        for (I* p : items_) n += p != nullptr;
-        return n;
-    }
+    size_t size() const { return live_; }
 
 private:
-    void Compact() {
-        if (!holes_) return;
-        std::erase(items_, nullptr);
-        holes_ = false;
+    struct Slot {
+        I* item;         // null once removed
+        int32_t before;  // the same object's registration before this one, or -1
+    };
+
+    static int32_t& Newest(I* item) { return static_cast<DriverSlot*>(item)->newestSlot_; }
+    // The object's slot index points at it in this list (an index left from another
+    // list, of a driver gone, does not).
+    bool Listed(int32_t index, const I* item) const {
+        return index >= 0 && static_cast<size_t>(index) < items_.size() && items_[static_cast<size_t>(index)].item == item;
     }
-    std::vector<I*> items_;
+
+    void Compact() {
+        // Every link points to an older entry, whose new position is known by the time it
+        // is read; an object's newest registration is its last kept one.
+        std::vector<int32_t>& moved = scratch_;
+        moved.assign(items_.size(), -1);
+        size_t kept = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            Slot slot = items_[i];
+            if (!slot.item) continue;
+            if (slot.before >= 0) slot.before = moved[static_cast<size_t>(slot.before)];
+            moved[i] = static_cast<int32_t>(kept);
+            Newest(slot.item) = static_cast<int32_t>(kept);
+            items_[kept++] = slot;
+        }
+        items_.resize(kept);
+        holes_ = 0;
+    }
+
+    std::vector<Slot> items_;
+    std::vector<int32_t> scratch_;
+    size_t live_ = 0;
+    size_t holes_ = 0;
     int walking_ = 0;  // nesting depth of walks in progress
-    bool holes_ = false;
 };
 }  // namespace detail
 

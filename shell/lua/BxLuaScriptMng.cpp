@@ -106,8 +106,9 @@ void BxLuaScriptMng::InitializeBxLuaScriptMng() {
         BX::Debug::LogError("Create lua server failed!");
         return;
     }
+    ForgetFrameStack();  // it holds the functions of an earlier look-up
     m_cLuaSvr->RunModule(LuaMainFile);
-    if (lua::LuaFunction mainFn = TakeGlobal("main")) Forward(mainFn);
+    if (lua::LuaFunction mainFn = TakeGlobal("main")) CallWithOwnHandler(mainFn, nullptr);
 
     struct Required {
         const char* name;
@@ -138,26 +139,100 @@ void BxLuaScriptMng::InitializeBxLuaScriptMng() {
     m_cOnApplicationPauseFunc = TakeGlobal("OnApplicationPause");
 }
 
-void BxLuaScriptMng::Forward(const lua::LuaFunction& fn) {
+// Frame calls. The traceback handler and the seven frame functions stay on the Lua
+// stack between frames, as its only values: they are put there from an empty stack
+// outside any running function (the frame calls run at the top level), and used while
+// the top level still holds exactly them, so a frame call costs one lua_pushvalue and
+// one lua_pcall beside the binding's call marks. Anything else (a frame call made from
+// inside a script, or after other code left values on the stack) calls through the
+// function's handle under a handler of its own, pushed and popped around the call.
+
+const lua::LuaFunction& BxLuaScriptMng::FrameFunction(FrameSlot slot) const {
+    static constexpr lua::LuaFunction BxLuaScriptMng::*kSlots[kFrameSlots] = {
+        &BxLuaScriptMng::m_cUpdateFunc,        &BxLuaScriptMng::m_cLateUpdateFunc,
+        &BxLuaScriptMng::m_cFixedUpdateFunc,   &BxLuaScriptMng::m_cLiteUpdateFunc,
+        &BxLuaScriptMng::m_cAndroidEscapeFunc, &BxLuaScriptMng::m_cOnApplicationFocusFunc,
+        &BxLuaScriptMng::m_cOnApplicationPauseFunc};
+    return this->*kSlots[slot];
+}
+
+bool BxLuaScriptMng::KeepFrameStack() {
+    lua_State* L = m_cLuaSvr ? m_cLuaSvr->L() : nullptr;
+    lua_Debug running;
+    if (!L || lua_gettop(L) != 0 || lua_getstack(L, 0, &running) != 0 || !lua_checkstack(L, kFrameSlots + 3))
+        return false;
+    lua::PushTraceback(L);
+    m_cFrameSet = 0;
+    for (int slot = 0; slot < kFrameSlots; ++slot) {
+        const lua::LuaFunction& fn = FrameFunction(static_cast<FrameSlot>(slot));
+        fn.Push(L);  // nil when unset
+        if (fn.IsValid()) m_cFrameSet |= 1u << slot;
+    }
+    m_cFrameStack = L;
+    return true;
+}
+
+void BxLuaScriptMng::ForgetFrameStack() {
+    lua_State* L = m_cFrameStack;
+    lua_Debug running;
+    if (L && lua_gettop(L) == kFrameSlots + 1 && lua_tocfunction(L, 1) == lua::TracebackHandler &&
+        lua_getstack(L, 0, &running) == 0)
+        lua_settop(L, 0);
+    m_cFrameStack = nullptr;
+}
+
+void BxLuaScriptMng::CallWithOwnHandler(const lua::LuaFunction& fn, const bool* flag) {
+    lua_State* L = fn.state();
+    if (!L) return;  // unset, or the state is gone
     try {
-        fn.Invoke();  // nothing when unset; an error inside the script is logged with its traceback
+        const int nargs = flag ? 1 : 0;
+        if (!lua_checkstack(L, nargs + 3)) {
+            BX::Debug::LogError("[LuaManager] the Lua stack cannot grow for a frame call");
+            return;
+        }
+        lua::PushTraceback(L);
+        const int handler = lua_gettop(L);
+        lua::LuaState* owner = lua::LuaState::From(L);
+        const int mark = owner->BeginCall();
+        fn.Push(L);
+        if (flag) lua_pushboolean(L, *flag);
+        if (lua_pcall(L, nargs, 0, handler) != LUA_OK) lua::ReportCallError(L);
+        owner->EndCall(mark);
+        lua_pop(L, 1);  // the handler
     } catch (const std::exception& e) {
         BX::Debug::LogError(e.what());
     }
 }
 
-void BxLuaScriptMng::Forward(const lua::LuaFunction& fn, bool flag) {
+inline void BxLuaScriptMng::Forward(FrameSlot slot, const bool* flag) {
+    // The handler cannot be reached from scripts, so finding it at index 1 under exactly
+    // the kept values means this is the top level as it was left.
+    lua_State* L = m_cFrameStack;
+    const bool kept = L && lua_gettop(L) == kFrameSlots + 1 && lua_tocfunction(L, 1) == lua::TracebackHandler;
+    if (!kept && !KeepFrameStack()) {
+        CallWithOwnHandler(FrameFunction(slot), flag);
+        return;
+    }
+    if (!(m_cFrameSet & (1u << slot))) return;  // unset
+    L = m_cFrameStack;
     try {
-        fn.Invoke(flag);
+        // The top level has room for the function and its flag above the kept values
+        // (KeepFrameStack made it).
+        lua::LuaState* owner = lua::LuaState::From(L);
+        const int mark = owner->BeginCall();
+        lua_pushvalue(L, slot + 2);
+        if (flag) lua_pushboolean(L, *flag);
+        if (lua_pcall(L, flag ? 1 : 0, 0, 1) != LUA_OK) lua::ReportCallError(L);
+        owner->EndCall(mark);
     } catch (const std::exception& e) {
         BX::Debug::LogError(e.what());
     }
 }
 
-void BxLuaScriptMng::Update() { Forward(m_cUpdateFunc); }
-void BxLuaScriptMng::LateUpdate() { Forward(m_cLateUpdateFunc); }
-void BxLuaScriptMng::FixedUpdate() { Forward(m_cFixedUpdateFunc); }
-void BxLuaScriptMng::LiteUpdate() { Forward(m_cLiteUpdateFunc); }
-void BxLuaScriptMng::AndroidEscape() { Forward(m_cAndroidEscapeFunc); }
-void BxLuaScriptMng::OnApplicationFocus(bool focus) { Forward(m_cOnApplicationFocusFunc, focus); }
-void BxLuaScriptMng::OnApplicationPause(bool pause) { Forward(m_cOnApplicationPauseFunc, pause); }
+void BxLuaScriptMng::Update() { Forward(kUpdate); }
+void BxLuaScriptMng::LateUpdate() { Forward(kLateUpdate); }
+void BxLuaScriptMng::FixedUpdate() { Forward(kFixedUpdate); }
+void BxLuaScriptMng::LiteUpdate() { Forward(kLiteUpdate); }
+void BxLuaScriptMng::AndroidEscape() { Forward(kAndroidEscape); }
+void BxLuaScriptMng::OnApplicationFocus(bool focus) { Forward(kFocus, &focus); }
+void BxLuaScriptMng::OnApplicationPause(bool pause) { Forward(kPause, &pause); }

@@ -67,9 +67,16 @@ public:
 private:
     static BxLuaScriptMng* m_cInstance;
 
+    // The frame functions in the order of their slots on the kept frame stack (below).
+    enum FrameSlot : int { kUpdate, kLateUpdate, kFixedUpdate, kLiteUpdate, kAndroidEscape, kFocus, kPause, kFrameSlots };
+
     lua::LuaFunction TakeGlobal(const char* name);
-    static void Forward(const lua::LuaFunction& fn);
-    static void Forward(const lua::LuaFunction& fn, bool flag);
+    // Calls a frame function with no argument or with one flag; nothing when unset.
+    void Forward(FrameSlot slot, const bool* flag = nullptr);
+    const lua::LuaFunction& FrameFunction(FrameSlot slot) const;
+    bool KeepFrameStack();
+    void ForgetFrameStack();
+    static void CallWithOwnHandler(const lua::LuaFunction& fn, const bool* flag);
 
     std::unique_ptr<lua::LuaState> m_cLuaSvr;
     std::shared_ptr<lua::LuaSetup> m_cSetup;
@@ -77,4 +84,9 @@ private:
     bool m_cInited = false;
     lua::LuaFunction m_cUpdateFunc, m_cLateUpdateFunc, m_cFixedUpdateFunc, m_cLiteUpdateFunc;
     lua::LuaFunction m_cAndroidEscapeFunc, m_cOnApplicationFocusFunc, m_cOnApplicationPauseFunc;
+    // The frame stack: the state whose top-level stack holds the frame calls' message
+    // handler at index 1 and the seven frame functions above it (nil where unset), kept
+    // there between frames so that a frame call pushes one value and runs lua_pcall.
+    lua_State* m_cFrameStack = nullptr;
+    unsigned m_cFrameSet = 0;  // bit per slot: the function is set
 };

@@ -122,5 +122,26 @@ TEST(TilePathFinderLiteralShapeTest, LongCorridorsMatchListSearch) {
     }
 }
 
+// Regions spanning many of the search's cell pages in every direction from the start,
+// negative offsets included, with searches reaching and flooding them.
+TEST(TilePathFinderLiteralShapeTest, WideGridsAcrossCellPagesMatchListSearch) {
+    std::mt19937 rng(9);
+    const auto table = Testing::MakeRandomGrid(rng, 80, 0.15, true, -41, -37);
+    Testing::LiteralTilePathFinder literal;
+    TilePathFinder fast;
+    const MapVector2 queries[][2] = {{{0, 0}, {38, 42}}, {{0, 0}, {-41, -37}}, {{-40, 41}, {37, -36}}, {{5, -30}, {-35, 40}}};
+    for (const auto& q : queries) {
+        EXPECT_EQ(literal.GetPath(*table, q[0], q[1]), fast.GetPath(table, q[0], q[1]));
+        EXPECT_EQ(literal.FindPathFromTileToFurniture(*table, q[0], q[1], {2, 3}),
+                  fast.FindPathFromTileToFurniture(table, q[0], q[1], {2, 3}));
+    }
+    // A goal walled in: both flood the start's whole region and give nothing.
+    auto walled = std::make_shared<WalkableTable>(*table);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) (*walled)[MapPosKey(20 + dx, 20 + dy)] = (dx || dy) ? 0 : 1;
+    EXPECT_EQ(literal.GetPath(*walled, {-30, -30}, {20, 20}), std::nullopt);
+    EXPECT_EQ(fast.GetPath(walled, {-30, -30}, {20, 20}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace BX::Map

@@ -1,6 +1,9 @@
 // Walkable areas, doors, the door-path cache and the routes across areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "map/WalkableTileDataManager.h"
 #include "platform/engine/Log.h"
 #include "tests/map/AreaMapFixture.h"
@@ -263,21 +266,83 @@ TEST_F(WalkableTileDataManagerTest, RoutesOfEqualAreaCountAreComparedByCells) {
     EXPECT_EQ(areas.GetPath({10, 4}, {0, 4}), Join({Row(10, 8, 4), Row(7, 3, 4), Row(2, 0, 4)}));
 }
 
-TEST_F(WalkableTileDataManagerTest, RouteEnumerationIsFewestAreasFirstInDiscoveryOrder) {
-    areas.SetWalkableAreaTransportPointList(1, 4, 0, 0);
+// Every simple route from s to e, found the plain way: a depth-first walk over copies of
+// the adjacency lists, each route copied when the end is on top, then a stable sort by
+// area count. The route requests keep the fewest-area ones in this order.
+std::vector<AreaRoute> AllSimpleRoutesSorted(const WalkableTileDataManager& m, int32_t s, int32_t e) {
+    std::vector<AreaRoute> routes;
+    AreaRoute route{s};
+    std::vector<std::vector<int32_t>> candidates{m.GetEndVertexList(s)};
+    while (!route.empty()) {
+        if (route.back() == e) {
+            routes.push_back(route);
+            route.pop_back();
+            candidates.pop_back();
+            continue;
+        }
+        std::vector<int32_t>& top = candidates.back();
+        if (top.empty()) {
+            route.pop_back();
+            candidates.pop_back();
+            continue;
+        }
+        const int32_t n = top.front();
+        top.erase(top.begin());
+        route.push_back(n);
+        std::vector<int32_t> next = m.GetEndVertexList(n);
+        std::erase_if(next, [&](int32_t id) { return std::find(route.begin(), route.end(), id) != route.end(); });
+        candidates.push_back(next);
+    }
+    std::stable_sort(routes.begin(), routes.end(), [](const AreaRoute& a, const AreaRoute& b) { return a.size() < b.size(); });
+    return routes;
+}
+
+std::optional<std::vector<AreaRoute>> FewestOf(const std::vector<AreaRoute>& sorted) {
+    if (sorted.empty()) return std::nullopt;
+    std::vector<AreaRoute> fewest;
+    for (const AreaRoute& r : sorted)
+        if (r.size() == sorted.front().size()) fewest.push_back(r);
+    return fewest;
+}
+
+TEST_F(WalkableTileDataManagerTest, RouteEnumerationGivesTheFewestAreaRoutesInDiscoveryOrder) {
     areas.SetWalkableAreaTransportPointList(1, 3, 0, 0);
     areas.SetWalkableAreaTransportPointList(1, 2, 0, 0);
     areas.SetWalkableAreaTransportPointList(2, 4, 0, 0);
     areas.SetWalkableAreaTransportPointList(3, 2, 0, 0);
     areas.SetWalkableAreaTransportPointList(3, 4, 0, 0);
     areas.SetWalkableAreaTransportPointList(2, 1, 0, 0);  // back edges never revisit an area
-    const auto routes = areas.GetAllPathBetweenTwoVertexInTheGraphic(1, 4);
-    ASSERT_TRUE(routes);
-    EXPECT_EQ(*routes, (std::vector<AreaRoute>{{1, 4}, {1, 2, 4}, {1, 3, 4}, {1, 3, 2, 4}}));
-    EXPECT_EQ(areas.GetAllPathBetweenTwoVertexInTheGraphic(4, 1), std::nullopt);
-    EXPECT_EQ(areas.GetAllPathBetweenTwoVertexInTheGraphic(9, 1), std::nullopt);
+    // The two routes over one middle area, lower ids first; 1-3-2-4 is never costed.
+    EXPECT_EQ(areas.GetFewestAreaRoutes(1, 4), (std::vector<AreaRoute>{{1, 2, 4}, {1, 3, 4}}));
+    areas.SetWalkableAreaTransportPointList(1, 4, 0, 0);
+    EXPECT_EQ(areas.GetFewestAreaRoutes(1, 4), (std::vector<AreaRoute>{{1, 4}}));
+    EXPECT_EQ(areas.GetFewestAreaRoutes(3, 1), (std::vector<AreaRoute>{{3, 2, 1}}));
+    EXPECT_EQ(areas.GetFewestAreaRoutes(4, 1), std::nullopt);
+    EXPECT_EQ(areas.GetFewestAreaRoutes(9, 1), std::nullopt);
+    EXPECT_EQ(areas.GetFewestAreaRoutes(9, 9), (std::vector<AreaRoute>{{9}}));
     // Start and end unlinked: no route, a null path.
     EXPECT_EQ(areas.GetPath({0, 0}, {1, 1}), std::nullopt);
+}
+
+TEST(WalkableAreaRouteEnumerationTest, MatchesTheFullWalkOnRandomDoorGraphs) {
+    // Random one-way doors (self doors and repeats included) over up to 9 areas, ids
+    // scattered so that ascending order differs from insertion order; every pair of
+    // areas is compared with the full enumeration cut to its fewest-area routes.
+    std::mt19937 rng(2024);
+    for (int graph = 0; graph < 60; ++graph) {
+        TilePathFinder finder;
+        WalkableTileDataManager m(finder);
+        const int count = 2 + static_cast<int>(rng() % 8);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < count; ++i) ids.push_back(static_cast<int32_t>(rng() % 40) - 5);
+        const int doors = static_cast<int>(rng() % static_cast<uint32_t>(count * count));
+        for (int d = 0; d < doors; ++d)
+            m.SetWalkableAreaTransportPointList(ids[rng() % ids.size()], ids[rng() % ids.size()], 0, 0);
+        for (int32_t s : ids)
+            for (int32_t e : ids)
+                ASSERT_EQ(m.GetFewestAreaRoutes(s, e), FewestOf(AllSimpleRoutesSorted(m, s, e)))
+                    << "graph " << graph << " from " << s << " to " << e;
+    }
 }
 
 // ---- the breadth-first road and furniture routes ----

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,6 +194,49 @@ TEST_F(EventDispatcherTest, AThrowingHandlerEndsTheDispatchAndLeavesTheListUsabl
     log.clear();
     d.Dispatch(1, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"a:2", "b:2"}));
+}
+
+TEST_F(EventDispatcherTest, ManyAddsAndRemovesKeepTheOrderOfAPlainList) {
+    // Random adds (repeats refused), removals and whole-key drops on one key, against
+    // a plain list in add order; every dispatch must call the same handlers in order.
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int i = 0; i < 60; ++i) listeners.push_back(std::make_unique<Listener>(Listener{std::to_string(i), &log}));
+    std::vector<Listener*> plain;
+    std::mt19937 rng(8);
+    engine::LogCapture quiet;  // the refused repeats
+    for (int step = 0; step < 5000; ++step) {
+        const uint32_t op = rng() % 20;
+        Listener* l = listeners[rng() % listeners.size()].get();
+        if (op < 10) {
+            d.AddListener(1, H(*l));
+            if (std::find(plain.begin(), plain.end(), l) == plain.end()) plain.push_back(l);
+        } else if (op < 19) {
+            d.RemoveListener(1, H(*l));
+            std::erase(plain, l);
+        } else {
+            d.RemoveListener(1);
+            plain.clear();
+        }
+        if (step % 40 == 0 || op == 19) {
+            log.clear();
+            d.Dispatch(1, 7);
+            std::vector<std::string> expected;
+            for (Listener* p : plain) expected.push_back(p->name + ":7");
+            ASSERT_EQ(log, expected) << "step " << step;
+            ASSERT_EQ(d.ListenerCount(1), plain.size());
+        }
+    }
+}
+
+TEST_F(EventDispatcherTest, ARemovedHandlerLetsGoOfWhatItHolds) {
+    const auto make = [](Listener* who, std::shared_ptr<int> p) { return Handler(who, [p](int) {}); };
+    auto held = std::make_shared<int>(1);
+    d.AddListener(1, make(&a, held));
+    d.AddListener(1, H(b));
+    d.RemoveListener(1, make(&a, nullptr));
+    EXPECT_EQ(d.ListenerCount(1), 1u);
+    // The removed entry let go at once, although it may still stand, switched off.
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 }  // namespace

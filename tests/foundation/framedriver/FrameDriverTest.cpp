@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +148,68 @@ TEST(BXFrameDriver, AThrowingCallAndANestedWalkLeaveTheOthersTheirTurn) {
     EXPECT_TRUE(cap.ContainsFragment("[BXFrameDriver] a frame call failed: broken entry"));
     // Outer: C (throws), B (nests: C, B, A), then A; the removed entry is never called.
     EXPECT_EQ(log, (std::vector<std::string>{"C", "B", "C", "B", "A", "A"}));
+}
+
+TEST(BXFrameDriver, ManyRegistrationsAndRemovalsKeepTheOrderOfAPlainList) {
+    // Random registrations (repeats included) and removals, oldest-first runs of them
+    // too, against a plain list: newest first, a removal takes the newest entry of the
+    // object. Every walk must call the same objects in the same order.
+    engine::Engine eng;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Entry>> objects;
+    for (int i = 0; i < 40; ++i) objects.push_back(std::make_unique<Entry>(std::to_string(i), &log));
+    std::vector<Entry*> plain;  // newest first
+    auto* d = BXFrameDriver::Instance();
+    std::mt19937 rng(5);
+    for (int step = 0; step < 4000; ++step) {
+        const uint32_t op = rng() % 10;
+        Entry* e = objects[rng() % objects.size()].get();
+        if (op < 5) {
+            d->Register(e);
+            plain.insert(plain.begin(), e);
+        } else if (op < 9) {
+            d->Unregister(e);
+            if (auto it = std::find(plain.begin(), plain.end(), e); it != plain.end()) plain.erase(it);
+        } else {
+            // Unregister everything, oldest first.
+            for (size_t i = plain.size(); i-- > 0;) d->Unregister(plain[i]);
+            plain.clear();
+        }
+        if (step % 50 == 0 || op == 9) {
+            log.clear();
+            d->LateUpdate();  // no-op walk: Entry has no late update
+            d->Update();
+            std::vector<std::string> expected;
+            for (Entry* p : plain) expected.push_back(p->id);
+            std::erase_if(log, [](const std::string& s) { return s.find('-') != std::string::npos; });
+            ASSERT_EQ(log, expected) << "step " << step;
+            ASSERT_EQ(d->UpdateCount(), plain.size());
+        }
+    }
+    for (Entry* p : plain) d->Unregister(p);
+}
+
+TEST(BXFrameDriver, ACopyOrAnObjectFromAnEarlierDriverIsNotTakenForARegistration) {
+    std::vector<std::string> log;
+    Entry a("A", &log), b("B", &log);
+    {
+        engine::Engine first;
+        BXFrameDriver::Instance()->Register(&a);  // left registered when the driver goes
+    }
+    engine::Engine eng;
+    auto* d = BXFrameDriver::Instance();
+    d->Register(&b);
+    d->Unregister(&a);  // not in this driver
+    Entry copy = b;     // a copy of a registered object is not registered
+    d->Unregister(&copy);
+    d->Update();
+    EXPECT_EQ(log, std::vector<std::string>{"B"});
+    d->Register(&a);
+    d->Register(&a);
+    d->Unregister(&a);
+    log.clear();
+    d->Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(CoroutineManager, DelayedActions) {

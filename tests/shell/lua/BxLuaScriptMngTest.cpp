@@ -219,6 +219,86 @@ TEST(BxLuaScriptMngTest, AnErrorInUpdateIsLoggedEveryFrameAndTheNextFrameCallsAg
     EXPECT_EQ(host->LuaSvr()->GetAs<int>("frames"), 3);
 }
 
+// A native function for the scripts that calls the host's LateUpdate from inside a
+// script, then reports whether its own arguments were left as they were.
+BxLuaScriptMng* g_nestedHost = nullptr;
+int CallLateUpdateFromInside(lua_State* L) {
+    const int args = lua_gettop(L);
+    g_nestedHost->LateUpdate();
+    lua_pushboolean(L, lua_gettop(L) == args && lua_tointeger(L, args) == args);
+    return 1;
+}
+
+TEST(BxLuaScriptMngTest, FrameCallsWorkWhateverTheStackHolds) {
+    engine::Engine eng;
+    ScriptFiles files;
+    files.files["Lua/main.txt"] = R"(
+        calls = {}
+        function Update()
+            calls[#calls + 1] = 'Update'
+            if nest then
+                local intact = nested(1, 2, 3, 4, 5, 6, 7, 8)
+                calls[#calls + 1] = tostring(intact)
+            end
+        end
+        function LateUpdate()
+            calls[#calls + 1] = 'LateUpdate'
+            if fail then error('late failed') end
+        end
+        function FixedUpdate() end function LiteUpdate() end
+        function OnApplicationPause(p) calls[#calls + 1] = 'Pause:' .. tostring(p) end
+    )";
+    BxLuaScriptMng::SetScriptSource(files.Source());
+    BxLuaScriptMng host;
+    ASSERT_TRUE(RunToInitialized(eng, host));
+    host.InitializeBxLuaScriptMng();
+    lua_State* L = host.LuaSvr()->L();
+    g_nestedHost = &host;
+    lua_register(L, "nested", &CallLateUpdateFromInside);
+    const auto takeCalls = [&] {
+        auto calls = Calls(host);
+        host.LuaSvr()->DoString("calls = {}");
+        return calls;
+    };
+
+    // Frames at the top level leave the stack as the first one left it.
+    host.Update();
+    const int kept = lua_gettop(L);
+    host.Update();
+    host.OnApplicationPause(true);
+    EXPECT_EQ(lua_gettop(L), kept);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"Update", "Update", "Pause:true"}));
+
+    // A value other code left on top stays there, untouched.
+    lua_pushinteger(L, 42);
+    host.Update();
+    EXPECT_EQ(lua_gettop(L), kept + 1);
+    EXPECT_EQ(lua_tointeger(L, -1), 42);
+    lua_pop(L, 1);
+
+    // Code that empties the stack: the next frame still calls, errors keep their
+    // traceback.
+    lua_settop(L, 0);
+    host.LuaSvr()->DoString("fail = true");
+    {
+        engine::LogCapture cap;
+        host.LateUpdate();
+        ASSERT_EQ(cap.Errors().size(), 1u);
+        EXPECT_NE(cap.Errors()[0].find("late failed"), std::string::npos);
+        EXPECT_NE(cap.Errors()[0].find("stack traceback"), std::string::npos);
+    }
+    host.LuaSvr()->DoString("fail = false");
+    EXPECT_EQ(lua_gettop(L), kept);
+
+    // A frame call from inside a script, from a native function holding as many
+    // arguments as the kept values: its arguments stay as they were.
+    host.LuaSvr()->DoString("nest = true");
+    host.Update();
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"Update", "LateUpdate", "Update", "LateUpdate", "true"}));
+    EXPECT_EQ(lua_gettop(L), kept);
+    g_nestedHost = nullptr;
+}
+
 }  // namespace
 
 namespace {
