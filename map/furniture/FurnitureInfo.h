@@ -34,27 +34,14 @@ struct FurnitureSizeInfo {
     bool operator==(const FurnitureSizeInfo&) const = default;
 };
 
-// One piece of furniture on the map.
-struct FurnitureInfo {
-    int32_t furnitureID = 0;
-    int32_t furnitureType = 0;
-    int32_t operateType = 0;
-    int32_t outDoorPosition = 0;
-    int32_t prettyPoint = 0;
-    int32_t price = 0;
+// One piece of furniture on the map: the configuration fields first, then its place.
+struct FurnitureInfo : FurnitureBaseInfo {
     engine::Vector2 furniturePosition;
     int32_t furnitureDirection = 0;  // 0 or 1
     engine::Vector2 furnitureSize;   // x = width, y = height, in cells
 
     // Copies the six configuration fields, the id included.
-    void GetDataFromBaseInfo(const FurnitureBaseInfo& base) {
-        furnitureID = base.furnitureID;
-        furnitureType = base.furnitureType;
-        operateType = base.operateType;
-        outDoorPosition = base.outDoorPosition;
-        prettyPoint = base.prettyPoint;
-        price = base.price;
-    }
+    void GetDataFromBaseInfo(const FurnitureBaseInfo& base) { static_cast<FurnitureBaseInfo&>(*this) = base; }
     void GetDataFromSizeInfo(const FurnitureSizeInfo& size) {
         furnitureSize = {static_cast<float>(size.width), static_cast<float>(size.height)};
     }

@@ -78,24 +78,25 @@ bool MapManager::ReadTable(const char* path, std::string_view fileName, std::str
     return true;
 }
 
-void MapManager::LoadFurnitureSizeInfo() {
-    constexpr std::string_view kName = "FurnitureSize.csv";
+template <size_t N, class OnRow>
+void MapManager::LoadTable(const char* path, std::string_view fileName, bool skipHeader, OnRow&& onRow) {
     std::string text;
-    if (!ReadTable(kFurnitureSizeTable, kName, text)) return;
-    ForEachLine(text, true, [&](int number, std::string_view line) {
-        std::array<int32_t, 3> f{};
-        if (!ParseFields(line, f)) return LogBadLine(kName, number, line, f.size());
+    if (!ReadTable(path, fileName, text)) return;
+    ForEachLine(text, skipHeader, [&](int number, std::string_view line) {
+        std::array<int32_t, N> f{};
+        if (!ParseFields(line, f)) return LogBadLine(fileName, number, line, N);
+        onRow(f);
+    });
+}
+
+void MapManager::LoadFurnitureSizeInfo() {
+    LoadTable<3>(kFurnitureSizeTable, "FurnitureSize.csv", true, [this](const std::array<int32_t, 3>& f) {
         furnitureSizeInfoDic[f[0]] = FurnitureSizeInfo(f[0], f[1], f[2]);
     });
 }
 
 void MapManager::LoadFurnitureBaseInfo() {
-    constexpr std::string_view kName = "ConfFurniture.csv";
-    std::string text;
-    if (!ReadTable(kFurnitureConfTable, kName, text)) return;
-    ForEachLine(text, false, [&](int number, std::string_view line) {
-        std::array<int32_t, 6> f{};
-        if (!ParseFields(line, f)) return LogBadLine(kName, number, line, f.size());
+    LoadTable<6>(kFurnitureConfTable, "ConfFurniture.csv", false, [this](const std::array<int32_t, 6>& f) {
         furnitureBaseInfoDic[f[0]] = FurnitureBaseInfo(f[0], f[1], f[2], f[3], f[4], f[5]);
         engine::Log::Info("FurnitureBaseInfo id:" + std::to_string(f[0]) + ",furnitureType:" + std::to_string(f[1]) +
                           ",operateType:" + std::to_string(f[2]) + ",outDoorPosition:" + std::to_string(f[3]) +

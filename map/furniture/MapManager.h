@@ -9,6 +9,7 @@
 // same id replaces the earlier one. A bad line (too few fields, a field that is not a
 // 32-bit decimal integer, an empty line) is logged and skipped; each table loads on its
 // own, so a fault in one never keeps the other from loading.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,6 +48,9 @@ public:
 private:
     // The table's text, logged whole; nothing when it does not exist or is empty.
     static bool ReadTable(const char* path, std::string_view fileName, std::string& text);
+    // Each good line's first N integers to onRow, in file order; bad lines logged.
+    template <size_t N, class OnRow>
+    static void LoadTable(const char* path, std::string_view fileName, bool skipHeader, OnRow&& onRow);
 };
 
 }  // namespace BX::Map
