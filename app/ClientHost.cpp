@@ -1,6 +1,11 @@
 #include "app/ClientHost.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/bundles/BundleManager.h"
+#include "content/update/BXGameUpdater.h"
+#include "content/update/BundleDownloader.h"
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
 #include "map/WalkableAreaBindings.h"
@@ -61,7 +69,16 @@ bool RegisterConfiguration(const ClientOptions& o) {
 
 }  // namespace
 
-ClientHost::ClientHost(ClientOptions options) : o_(std::move(options)), view_(o_.view) {}
+ClientHost::ClientHost(ClientOptions options)
+    : o_(std::move(options)), view_(o_.view), prompt_(o_.retries, o_.retryAfter) {
+    // The update's own figures come first; others add theirs after.
+    AddSummarySource([](ClientSummary& s) {
+        s.Note("bundles", "bundles " + BX::BundleManager::Instance()->BundleVersion());
+        s.Count("file(s) downloaded",
+                BX::Bundle::BundleDownloader::HasInstance() ? BX::Bundle::BundleDownloader::Instance()->FilesDownloaded() : 0);
+        s.Count("file(s) installed", BX::BXGameUpdater::HasInstance() ? BX::BXGameUpdater::Instance()->InstalledFileCount() : 0);
+    });
+}
 
 ClientHost::~ClientHost() {
     if (engine_ && !engine_->quitting()) Quit();
@@ -73,6 +90,7 @@ bool ClientHost::Boot() {
     std::filesystem::create_directories(o_.data, ec);
 
     start_ = last_ = WallNow();
+    if (o_.keys && !o_.frameGate) keys_ = std::make_unique<TerminalKeys>();
     engine_ = std::make_unique<engine::Engine>(o_.fixedStep ? nullptr : std::make_unique<engine::SteadyClock>());
     engine::Log::SetConsoleLevel(o_.logLevel);
     auto& app = engine_->application();
@@ -93,14 +111,16 @@ bool ClientHost::Boot() {
 
 void ClientHost::Frame() {
     if (o_.fixedStep) {
-        // Transfers run on wall time: while one is busy, give it up to a frame's time.
-        if (engine::WebRequest::RunningCount() > 0) engine::WebRequest::WaitForActivity(static_cast<int>(kFrameTime * 1000));
+        // Transfers run on wall time: while one is busy, it gets up to a frame's time.
+        if (engine::WebRequest::RunningCount() > 0) engine::WebRequest::TransferBetweenFrames(static_cast<int>(kFrameTime * 1000));
         engine_->Step(static_cast<float>(kFrameTime));
     } else {
         double due = last_ + kFrameTime;
         double now = WallNow();
         if (due > now) {
-            if (engine::WebRequest::RunningCount() > 0) engine::WebRequest::WaitForActivity(static_cast<int>((due - now) * 1000));
+            // The time until the next frame goes to the transfers, then to sleep.
+            if (engine::WebRequest::RunningCount() > 0)
+                engine::WebRequest::TransferBetweenFrames(static_cast<int>((due - now) * 1000));
             now = WallNow();
             if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
         }
@@ -116,19 +136,52 @@ void ClientHost::Frame() {
     }
 }
 
+double ClientHost::Elapsed() const { return o_.fixedStep ? frames_ * kFrameTime : WallNow() - start_; }
+
+void ClientHost::Trace() const {
+    const char* stage = "idle";
+    char detail[96] = "";
+    if (BX::BXGameUpdater::HasInstance()) {
+        auto* updater = BX::BXGameUpdater::Instance();
+        stage = BX::BXGameUpdater::StageName(updater->CurrentStage());
+        if (updater->CurrentStage() == BX::BXGameUpdater::Stage::Download && BX::Bundle::BundleDownloader::HasInstance()) {
+            auto* d = BX::Bundle::BundleDownloader::Instance();
+            if (d->Checking()) stage = "check";
+            std::snprintf(detail, sizeof detail, " file=%d/%d", std::min(d->CurrentFileIndex() + 1, d->TotalFileCount()),
+                          d->TotalFileCount());
+        }
+        std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail), " installed=%d",
+                      updater->InstalledFileCount());
+    }
+    std::printf("[frame] %d %s update=%s%s\n", frames_, StateName().c_str(), stage, detail);
+    std::fflush(stdout);
+}
+
 bool ClientHost::Run() {
     for (;;) {
         if (o_.frames > 0 && frames_ >= o_.frames) break;
-        double elapsed = o_.fixedStep ? frames_ * kFrameTime : WallNow() - start_;
-        if (o_.seconds > 0 && elapsed >= o_.seconds) break;
+        if (o_.seconds > 0 && Elapsed() >= o_.seconds) break;
         if (engine_->application().quitRequested || !varnelo::GameMain::Instance()) break;
         if (o_.stopAtMap && mapFrame_ >= 0) break;
+        if (o_.trace) Trace();
+        if (o_.frameGate) {
+            char byte;
+            if (::read(STDIN_FILENO, &byte, 1) != 1) o_.frameGate = false;  // end of input: run freely
+        }
         Frame();
+        int key = keys_ ? keys_->Read() : -1;
+        if (!prompt_.Frame(view_, Elapsed(), key, keys_ && keys_->interactive())) break;
     }
     return mapFrame_ >= 0;
 }
 
+std::string ClientHost::SummaryLine() {
+    for (auto& source : summarySources_) source(summary_);
+    return summary_.Line();
+}
+
 void ClientHost::Quit() {
+    keys_.reset();  // the terminal as it was, before anything else is printed
     engine_->Quit();
     BxLuaScriptMng::DestroyInstance();  // after the last script call, before the engine goes
 }

@@ -2,10 +2,15 @@
 // The headless client: one engine booted on the first scene of a content folder, with
 // the application's built-in resources, the scripts' source and the scene files wired.
 // The executable runs it to a frame or time limit; the end-to-end tests step it.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/ClientPrompt.h"
+#include "app/ClientSummary.h"
 #include "app/ClientView.h"
+#include "app/TerminalKeys.h"
 
 namespace engine {
 class Engine;
@@ -22,6 +27,12 @@ struct ClientOptions {
     bool view = true;              // print the terminal view
     bool stopAtMap = false;        // end the run at the first frame of the map state
     int logLevel = 0;              // console log level: 0 info, 1 warning, 2 error
+    int retries = 0;               // update prompts answered by pressing Retry, unattended
+    double retryAfter = 1;         // seconds of the run a prompt shows before that press
+    bool keys = false;             // read r (the prompt's button) and q (quit) from a terminal
+    bool trace = false;            // before each frame, "[frame] N <state> update=<stage> ..."
+    bool frameGate = false;        // before each frame, wait for one byte on standard input
+                                   // (a test's handle on the moment; end of input lifts it)
 };
 
 class ClientHost {
@@ -34,8 +45,8 @@ public:
     bool Boot();
     // One frame: 1/30 s on the driven clock, or paced to 30 per second on the real one.
     void Frame();
-    // Frames until a limit, a quit request or the boot component's end. True when the
-    // map state was reached.
+    // Frames until a limit, a quit request, the boot component's end, q, or an update
+    // prompt nobody can answer. True when the map state was reached.
     bool Run();
     // Ends the application (quit signal, objects destroyed).
     void Quit();
@@ -43,15 +54,28 @@ public:
     // "SplashState", "UpdateState", "LoadingState", "MapState" or "none".
     static std::string StateName();
     engine::Engine& engine() { return *engine_; }
-    const ClientView& view() const { return view_; }
+    ClientView& view() { return view_; }
+    // The update screen's prompt as the run last saw it (showing: the run ended on it).
+    const ClientPrompt& prompt() const { return prompt_; }
+    // The summary's entries after the run: the bundle version in force, files downloaded
+    // and installed, then whatever the added sources set (called in the order added).
+    void AddSummarySource(std::function<void(ClientSummary&)> source) { summarySources_.push_back(std::move(source)); }
+    std::string SummaryLine();
     int frames() const { return frames_; }
     int mapFrame() const { return mapFrame_; }     // -1 until the map state
     double mapSeconds() const { return mapSeconds_; }
 
 private:
+    double Elapsed() const;
+    void Trace() const;
+
     ClientOptions o_;
     std::unique_ptr<engine::Engine> engine_;
     ClientView view_;
+    ClientPrompt prompt_;
+    std::unique_ptr<TerminalKeys> keys_;
+    ClientSummary summary_;
+    std::vector<std::function<void(ClientSummary&)>> summarySources_;
     int frames_ = 0, mapFrame_ = -1;
     double mapSeconds_ = 0;
     double start_ = 0, last_ = 0;

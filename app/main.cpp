@@ -1,9 +1,14 @@
 // bxclient: the headless game client. Boots the first scene of a content folder and runs
-// frames until a frame or time limit, or until the application asks to quit; ends with
-// a one-line summary.
+// frames until a frame or time limit, until the application asks to quit, or until an
+// update prompt nobody can answer; ends with a one-line summary.
 //
 //   bxclient [--content DIR] [--data DIR] [--update-url URL] [--frames N | --seconds S]
 //            [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]
+//            [--retry N] [--retry-after S] [--trace] [--frame-gate]
+//
+// Exit status: 0 when the map state was reached and the run did not end on an update
+// prompt, 1 otherwise, 2 for bad arguments.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +21,9 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: bxclient [--content DIR] [--data DIR] [--update-url URL] [--frames N | --seconds S]\n"
-                 "                [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]\n");
+                 "                [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]\n"
+                 "                [--retry N] [--retry-after S] [--trace] [--frame-gate]\n"
+                 "At a terminal, r presses the update prompt's button and q quits.\n");
 }
 
 bool Parse(int argc, char** argv, ClientOptions& o) {
@@ -27,12 +34,16 @@ bool Parse(int argc, char** argv, ClientOptions& o) {
         if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--quiet-view") o.view = false;
         else if (a == "--exit-at-map") o.stopAtMap = true;
+        else if (a == "--trace") o.trace = true;
+        else if (a == "--frame-gate") o.frameGate = true;
         else if (a == "--content" && (v = value())) o.content = v;
         else if (a == "--data" && (v = value())) o.data = v;
         else if (a == "--update-url" && (v = value())) o.updateUrl = v;
         else if (a == "--scene" && (v = value())) o.scene = v;
         else if (a == "--frames" && (v = value())) o.frames = std::atoi(v);
         else if (a == "--seconds" && (v = value())) o.seconds = std::atof(v);
+        else if (a == "--retry" && (v = value())) o.retries = std::max(0, std::atoi(v));
+        else if (a == "--retry-after" && (v = value())) o.retryAfter = std::max(0.0, std::atof(v));
         else if (a == "--log-level" && (v = value())) {
             std::string l = v;
             if (l == "info") o.logLevel = 0;
@@ -50,6 +61,7 @@ bool Parse(int argc, char** argv, ClientOptions& o) {
 
 int main(int argc, char** argv) {
     ClientOptions o;
+    o.keys = true;
     if (!Parse(argc, argv, o)) {
         Usage();
         return 2;
@@ -59,14 +71,19 @@ int main(int argc, char** argv) {
     if (!client.Boot()) return 1;
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
+    std::string figures = client.SummaryLine();
+    ClientPrompt prompt = client.prompt();
     client.Quit();
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // An update that ended on its screen says why, whatever the view shows.
+    if (prompt.showing())
+        std::printf("bxclient: stopped on the update screen: %s [%s]\n", prompt.text().c_str(), prompt.button().c_str());
     if (reached)
-        std::printf("bxclient: %s after %d frames; map state at frame %d (%.2f s); %d file(s) downloaded; %.2f s in all\n",
-                    state.c_str(), client.frames(), client.mapFrame(), client.mapSeconds(), client.view().downloads(), total);
+        std::printf("bxclient: %s after %d frames; map state at frame %d (%.2f s); %s; %.2f s in all\n", state.c_str(),
+                    client.frames(), client.mapFrame(), client.mapSeconds(), figures.c_str(), total);
     else
-        std::printf("bxclient: %s after %d frames; map state not reached; %d file(s) downloaded; %.2f s in all\n",
-                    state.c_str(), client.frames(), client.view().downloads(), total);
+        std::printf("bxclient: %s after %d frames; map state not reached; %s; %.2f s in all\n", state.c_str(),
+                    client.frames(), figures.c_str(), total);
     std::fflush(stdout);
-    return reached ? 0 : 1;
+    return reached && !prompt.showing() ? 0 : 1;
 }

@@ -14,9 +14,9 @@
 #include "map/furniture/MapFurnitureController.h"
 #include "map/furniture/MapManager.h"
 #include "map/input/MapPointEventListener.h"
+#include "platform/engine/EditorData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/ObjectTree.h"
 
 namespace BX::Map {
 namespace {
@@ -71,60 +71,40 @@ void BindPath(C& component, engine::Handle<T> C::*member, const json& d, const c
     });
 }
 
-template <class T>
-void Read(const json& d, const char* key, T& into) {
-    auto it = d.find(key);
-    if (it != d.end() && it->is_number()) into = it->get<T>();
-}
-
 }  // namespace
 
 void RegisterMapComponentTypes() {
-    using engine::ComponentTypes;
-    ComponentTypes::Register("MapPointEventListener", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<MapPointEventListener>();
-        Read(d, "dragDelta", c->dragDelta);
-        Read(d, "moveSpeed", c->moveSpeed);
-        Read(d, "momentumAmount", c->momentumAmount);
-        return c;
+    using engine::editor::Read;
+    using engine::editor::RegisterComponent;
+    RegisterComponent<MapPointEventListener>("MapPointEventListener", [](const json& d, MapPointEventListener& c) {
+        Read(d, "dragDelta", c.dragDelta);
+        Read(d, "moveSpeed", c.moveSpeed);
+        Read(d, "momentumAmount", c.momentumAmount);
     });
-    ComponentTypes::Register("MapCameraController", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<MapCameraController>();
-        Read(d, "smooth", c->smooth);
-        return c;
+    RegisterComponent<MapCameraController>("MapCameraController",
+                                           [](const json& d, MapCameraController& c) { Read(d, "smooth", c.smooth); });
+    RegisterComponent<CameraController>("CameraController", [](const json& d, CameraController& c) {
+        BindPath(c, &CameraController::mapCamera, d, "mapCamera");
+        Read(d, "scaleSensitivity", c.scaleSensitivity);
+        Read(d, "maxFov", c.maxFov);
+        Read(d, "minFov", c.minFov);
+        Read(d, "DragMoveThreshold", c.DragMoveThreshold);
+        Read(d, "DragLerpModifier", c.DragLerpModifier);
     });
-    ComponentTypes::Register("CameraController", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<CameraController>();
-        BindPath(*c, &CameraController::mapCamera, d, "mapCamera");
-        Read(d, "scaleSensitivity", c->scaleSensitivity);
-        Read(d, "maxFov", c->maxFov);
-        Read(d, "minFov", c->minFov);
-        Read(d, "DragMoveThreshold", c->DragMoveThreshold);
-        Read(d, "DragLerpModifier", c->DragLerpModifier);
-        return c;
+    RegisterComponent<FurniturePointEventListener>(
+        "FurniturePointEventListener",
+        [](const json& d, FurniturePointEventListener& c) { Read(d, "pressInterval", c.pressInterval); });
+    RegisterComponent<MapFurnitureController>("MapFurnitureController", [](const json& d, MapFurnitureController& c) {
+        BindPath(c, &MapFurnitureController::furnitureSpriteContainer, d, "furnitureSpriteContainer");
     });
-    ComponentTypes::Register("FurniturePointEventListener", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<FurniturePointEventListener>();
-        Read(d, "pressInterval", c->pressInterval);
-        return c;
+    RegisterComponent<MapManager>("MapManager", [](const json& d, MapManager& c) {
+        BindPath(c, &MapManager::furnitureLayer, d, "furnitureLayer");
+        BindPath(c, &MapManager::walkableTileMap, d, "walkableTileMap");
     });
-    ComponentTypes::Register("MapFurnitureController", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<MapFurnitureController>();
-        BindPath(*c, &MapFurnitureController::furnitureSpriteContainer, d, "furnitureSpriteContainer");
-        return c;
-    });
-    ComponentTypes::Register("MapManager", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<MapManager>();
-        BindPath(*c, &MapManager::furnitureLayer, d, "furnitureLayer");
-        BindPath(*c, &MapManager::walkableTileMap, d, "walkableTileMap");
-        return c;
-    });
-    ComponentTypes::Register("DragingArrowContoller", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<DragingArrowContoller>();
-        BindPath(*c, &DragingArrowContoller::arrow, d, "arrow");
-        BindPath(*c, &DragingArrowContoller::redShadow, d, "redShadow");
-        BindPath(*c, &DragingArrowContoller::greenShadow, d, "greenShadow");
-        return c;
+    RegisterComponent<DragingArrowContoller>("DragingArrowContoller", [](const json& d, DragingArrowContoller& c) {
+        BindPath(c, &DragingArrowContoller::arrow, d, "arrow");
+        BindPath(c, &DragingArrowContoller::redShadow, d, "redShadow");
+        BindPath(c, &DragingArrowContoller::greenShadow, d, "greenShadow");
     });
 }
 

@@ -4,8 +4,10 @@
 
 #include "content/resources/ResourceManager.h"
 #include "foundation/debug/Debug.h"
+#include "platform/engine/EditorData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectTree.h"
+#include "platform/ui/UITypes.h"
 #include "presentation/animation/BXAnimator.h"
 #include "presentation/animation/RotateAnimation.h"
 #include "presentation/animation/Sheet4Anim.h"
@@ -17,6 +19,7 @@
 #include "presentation/tweens/RotationTween.h"
 #include "presentation/tweens/ScaleTween.h"
 #include "presentation/tweens/TransformTween.h"
+#include "presentation/ui/UIWidgetTypes.h"
 #include "shell/components/LuaComponentTypes.h"
 
 namespace BX::Presentation {
@@ -25,40 +28,8 @@ namespace {
 using json = nlohmann::json;
 using namespace BX::Animation;
 
-// Each reader leaves its target as it was when the key is missing or of the wrong kind.
-template <class T>
-void Read(const json& d, const char* key, T& into) {
-    auto it = d.find(key);
-    if (it == d.end()) return;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean()) into = it->get<bool>();
-    } else if constexpr (std::is_enum_v<T>) {
-        if (it->is_number_integer()) into = static_cast<T>(it->get<int32_t>());
-    } else {
-        if (it->is_number()) into = it->get<T>();
-    }
-}
-
-bool Floats(const json& v, float* out, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
-    return true;
-}
-
-void Read(const json& d, const char* key, engine::Vector3& into) {
-    float v[3];
-    if (auto it = d.find(key); it != d.end() && Floats(*it, v, 3)) into = {v[0], v[1], v[2]};
-}
-
-void Read(const json& d, const char* key, engine::Color& into) {
-    float v[4] = {0, 0, 0, 1};
-    auto it = d.find(key);
-    if (it == d.end()) return;
-    if (Floats(*it, v, 4) || Floats(*it, v, 3)) into = {v[0], v[1], v[2], v[3]};
-}
+using engine::editor::Floats;
+using engine::editor::Read;
 
 void Read(const json& d, const char* key, std::optional<engine::AnimationCurve>& into) {
     auto it = d.find(key);
@@ -293,6 +264,8 @@ void RegisterPresentationTypes() {
     RegisterAnimation();
     BXAnimatorData::RegisterDecoder();
     RegisterProcessorFactories();
+    ui::RegisterUITypes();
+    RegisterUIWidgetTypes();
 }
 
 }  // namespace BX::Presentation

@@ -2,8 +2,9 @@
 // What the application runs once at start-up, before the first scene loads, so that
 // scenes and templates can hold the presentation components and bundles can carry
 // curve-animator data: the object-tree factories below, the "BXAnimatorData" settings
-// decoder and the curve animator's two processor factories. Running it again changes
-// nothing.
+// decoder, the curve animator's two processor factories, the UI layer's types
+// (ui::RegisterUITypes) and the UI widgets' (ui/UIWidgetTypes.h). Running it again
+// changes nothing.
 //
 // Component records use the components' own field names ("Name" is a type):
 //   tweens: "AlphaTween", "ColorTween", "PositionTween", "PopUpPositionTween",

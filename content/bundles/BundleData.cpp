@@ -12,7 +12,7 @@
 namespace BX::Bundle {
 namespace {
 
-bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -69,7 +69,7 @@ std::shared_ptr<const std::string> BundleData::BundlePath() const {
 
 bool BundleData::IsAssetBundle() const { return EndsWith(Name, BundleConstants::BundleExtension); }
 
-bool BundleData::IsBundleValid(int checkOptions) const {
+bool BundleData::IsBundleValid(int checkOptions, std::string_view fileHash) const {
     if (Location == BundleLocation::Streaming) return true;
     auto path = BundlePath();
     if (!path) return false;
@@ -82,7 +82,7 @@ bool BundleData::IsBundleValid(int checkOptions) const {
     }
     if (static_cast<int64_t>(size) != FileSize) return false;
     if (checkOptions & CheckFileCRC) {
-        std::string md5 = Util::HashUtil::GetFileHash(*path, 0);
+        std::string md5 = fileHash.empty() ? Util::HashUtil::GetFileHash(*path, 0) : std::string(fileHash);
         // An unreadable file hashes to "": never valid, whatever FileCRC says.
         if (md5.empty() || !EqualsIgnoreAsciiCase(md5, FileCRC)) {
             Debug::LogErrorFormat("[BundleData] Invalid Bundle CRC({0} != {1}): {2}", md5, FileCRC, *path);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace BX::Bundle {
@@ -13,6 +14,9 @@ enum CheckBundleOptions : int32_t { CheckFileCRC = 1, CheckLoadBundle = 2, Check
 
 struct BundleConstants {
     static constexpr const char* BundleManifestFile = "BundleManifest.dat";
+    // Beside the installed manifest while an install moves files into the installed
+    // folder: the set being installed (see BXGameUpdater).
+    static constexpr const char* BundlePendingManifestFile = "BundleManifest.pending";
     static constexpr const char* BundleExtension = ".bundle";
     static constexpr int BundleCRCLength = 40;
     // Folders, fixed at first use from the device roots.
@@ -48,7 +52,11 @@ public:
     // Equal paths share one interned text.
     std::shared_ptr<const std::string> BundlePath() const;
     bool IsAssetBundle() const;
-    bool IsBundleValid(int checkOptions) const;
+    // Whether the copy named by Location can be used: it exists with FileSize bytes and
+    // passes the checks asked for. With CheckFileCRC, a non-empty fileHash is the MD5 of
+    // the file's bytes already taken (a download hashed as it was written) and stands in
+    // for reading the file again.
+    bool IsBundleValid(int checkOptions, std::string_view fileHash = {}) const;
     // Build side: "ui.bundle" with digest d downloads as "ui.d.bundle".
     void MarkAsPatch();
 

@@ -115,7 +115,7 @@ std::shared_ptr<BundleManifest> BundleManifest::CreateFromFile(const std::string
     return CreateFromMemory(bytes);
 }
 
-std::shared_ptr<BundleManifest> BundleManifest::CreateFromMemory(std::span<const uint8_t> data) {
+std::shared_ptr<BundleManifest> BundleManifest::CreateFromMemory(std::span<const uint8_t> data, bool everyNameHasARecord) {
     if (data.size() < 4) {
         Debug::LogError(std::string(kFailed) + "empty binary data!");
         return nullptr;
@@ -160,6 +160,11 @@ std::shared_ptr<BundleManifest> BundleManifest::CreateFromMemory(std::span<const
             for (int32_t i = 0; i < d; ++i) rec->Dependencies.push_back(NameAt(table, r.Int32()));
             manifest->SetBundleData(std::move(rec));
         }
+        if (everyNameHasARecord)
+            for (size_t i = 0; i < table.size(); ++i)
+                if (!manifest->index_.count(table[i]))
+                    throw FormatError("Name " + std::to_string(i) + " (\"" + table[i] +
+                                      "\") has no record: the data ends before its record.");
         return manifest;
     } catch (const std::exception& e) {
         Debug::LogError(std::string(kFailed) + e.what());

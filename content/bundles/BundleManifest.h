@@ -19,8 +19,12 @@ public:
 
     // Null for an empty path or a missing or unreadable file (no report).
     static std::shared_ptr<BundleManifest> CreateFromFile(const std::string& filePath);
-    // Null (logged) for bad data; never a partly read manifest.
-    static std::shared_ptr<BundleManifest> CreateFromMemory(std::span<const uint8_t> binaryData);
+    // Null (logged) for bad data; never a partly read manifest. With
+    // everyNameHasARecord, a name of the name table that no record carries is bad data
+    // too: the writer never leaves one, and the format has no record count, so that is
+    // how data cut at a record boundary shows (used for manifests from a server).
+    static std::shared_ptr<BundleManifest> CreateFromMemory(std::span<const uint8_t> binaryData,
+                                                            bool everyNameHasARecord = false);
     // Writes through a temporary file renamed over the target, so the old file survives a
     // failed write.
     static bool WriteToFile(const BundleManifest& manifest, const std::string& filePath);

@@ -197,9 +197,11 @@ bool FileManager::WriteRange(const std::string& filePath, const uint8_t* data, s
         return false;
     }
     const fs::path target(filePath);
-    const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".writing-" +
-                                                      std::to_string(::getpid()) + "-" + std::to_string(++serial)))
-                                 .string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".writing-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    const std::string temp = (target.parent_path() / tempName).string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         failure = ErrnoMessage("open", errno);

@@ -1,7 +1,6 @@
 #include "content/files/HashUtil.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/files/Md5Stream.h"
 #include "foundation/debug/Debug.h"
 
 namespace BX::Util {
@@ -21,16 +21,14 @@ using Digest = std::array<uint8_t, 16>;
 // The shared hasher and read buffer, made on first use and kept for the run, so a
 // digest allocates nothing once warm.
 struct Hasher {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    Md5Stream md5;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(1 << 20);
-    ~Hasher() { EVP_MD_CTX_free(ctx); }
 
-    void Begin() { EVP_DigestInit_ex(ctx, EVP_md5(), nullptr); }
-    void Update(const void* data, size_t n) { EVP_DigestUpdate(ctx, data, n); }
+    void Begin() { md5.Reset(); }
+    void Update(const void* data, size_t n) { md5.Update({static_cast<const uint8_t*>(data), n}); }
     Digest End() {
         Digest d{};
-        unsigned int len = 0;
-        EVP_DigestFinal_ex(ctx, d.data(), &len);
+        md5.Finish(d);
         return d;
     }
 };

@@ -15,23 +15,34 @@ bool BXDownloadHandler::OpenStream(const std::string& savePath, bool /*resume*/,
     m_totalLength = 0;
     writeErrno_ = 0;
     exceeded_ = false;
+    writtenHash_.clear();
+    hash_.Reset();
     m_FileStream = std::fopen(savePath.c_str(), "wb");
     if (!m_FileStream) {
         if (error) *error = std::strerror(errno);
         return false;
     }
-    // Chunks arrive in the receive buffer already; no second buffer in between.
-    std::setvbuf(m_FileStream, nullptr, _IONBF, 0);
+    // A transfer hands over its chunks as they come off the socket, often a few KiB
+    // each: gathered here, they reach the file in a few large writes.
+    if (writeBuffer_.empty()) {
+        ownWriteBuffer_.resize(kWriteBufferSize);
+        writeBuffer_ = ownWriteBuffer_;
+    }
+    std::setvbuf(m_FileStream, writeBuffer_.data(), _IOFBF, writeBuffer_.size());
     return true;
 }
 
 bool BXDownloadHandler::CloseStream(std::string* error) {
     int err = writeErrno_;
+    bool wasOpen = m_FileStream != nullptr;
     if (m_FileStream) {
         if (std::fflush(m_FileStream) != 0 && !err) err = errno ? errno : EIO;
         if (std::fclose(m_FileStream) != 0 && !err) err = errno ? errno : EIO;
         m_FileStream = nullptr;
     }
+    // The digest stands for the file only when every byte reached it.
+    std::string digest = hash_.Finish();
+    if (wasOpen && !err) writtenHash_ = std::move(digest);
     m_receiveLength = 0;
     m_totalLength = 0;
     writeErrno_ = 0;
@@ -55,6 +66,7 @@ bool BXDownloadHandler::ReceiveData(const uint8_t* data, int dataLength) {
         return false;
     }
     m_receiveLength += dataLength;
+    hash_.Update({data, n});
     return true;
 }
 
@@ -63,8 +75,9 @@ void BXDownloadHandler::ReceiveContentLength(uint64_t contentLength) {
 }
 
 float BXDownloadHandler::GetProgress() const {
-    if (m_totalLength <= 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(m_receiveLength) / static_cast<double>(m_totalLength));
+    int64_t total = m_totalLength > 0 ? m_totalLength : maxLength;
+    if (total <= 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(m_receiveLength) / static_cast<double>(total));
 }
 
 }  // namespace BX::Util

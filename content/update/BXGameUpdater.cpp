@@ -42,6 +42,11 @@ bool IsPlainName(const std::string& name) {
     return BundleData::IsSafeName(name) && name.find(':') == std::string::npos;
 }
 
+std::string InstalledManifestPath() { return BundleConstants::BundlePersistentPath() + BundleConstants::BundleManifestFile; }
+std::string PendingManifestPath() {
+    return BundleConstants::BundlePersistentPath() + BundleConstants::BundlePendingManifestFile;
+}
+
 }  // namespace
 
 void BXGameUpdater::Init() {
@@ -65,6 +70,19 @@ void BXGameUpdater::BeginUpdate() {
     }
     m_Running = true;
     CoroutineManager::Instance()->StartRoutine(UpdateRoutine());
+}
+
+const char* BXGameUpdater::StageName(Stage stage) {
+    switch (stage) {
+        case Stage::Idle: return "idle";
+        case Stage::LocalManifests: return "local";
+        case Stage::ServerQuery: return "query";
+        case Stage::Download: return "download";
+        case Stage::Install: return "install";
+        case Stage::Save: return "save";
+        case Stage::Finished: return "done";
+    }
+    return "idle";
 }
 
 bool BXGameUpdater::HasSafeNames(const BundleManifest& manifest) {
@@ -93,6 +111,7 @@ engine::Routine BXGameUpdater::UpdateRoutine() {
             m_CurrentBundleManifest = m_BuiltinBundleManifest;
             BundleManager::Instance()->bundleManifest = m_BuiltinBundleManifest;
             m_Running = false;
+            m_Stage = Stage::Finished;
             if (UpdateHandler) UpdateHandler->OnFinishUpdate();
             co_return;
         }
@@ -118,6 +137,7 @@ engine::Routine BXGameUpdater::UpdateRoutine() {
     co_yield ProtectedExecute([this] { return SaveManifest(); });
     if (m_CurrentBundleManifest && m_CurrentBundleManifest == m_ServerBundleManifest) EmptyStaging();
     m_Running = false;
+    m_Stage = Stage::Finished;
     if (UpdateHandler) UpdateHandler->OnFinishUpdate();
 }
 
@@ -134,8 +154,15 @@ engine::Routine BXGameUpdater::ProtectedExecute(std::function<engine::Routine()>
 }
 
 engine::Routine BXGameUpdater::LoadLocalManifests() {
+    m_Stage = Stage::LocalManifests;
     m_BuiltinBundleManifest.reset();
     m_PersistentBundleManifest.reset();
+    // Before anything reads the installed folder: an install a kill cut short is
+    // completed, so the installed manifest names exactly the files there.
+    if (!CompletePendingInstall()) {
+        UpdateError = ErrorCode::MoveBundle;
+        co_return;
+    }
 
     std::string builtin = BundleConstants::BundleWWWStreamingPath() + BundleConstants::BundleManifestFile;
     // A relative folder (a host started from its build folder) is made absolute: the web
@@ -158,12 +185,77 @@ engine::Routine BXGameUpdater::LoadLocalManifests() {
         UpdateError = ErrorCode::AppData;
     }
 
-    m_PersistentBundleManifest =
-        BundleManifest::CreateFromFile(BundleConstants::BundlePersistentPath() + BundleConstants::BundleManifestFile);
+    m_PersistentBundleManifest = BundleManifest::CreateFromFile(InstalledManifestPath());
     if (m_PersistentBundleManifest && !HasSafeNames(*m_PersistentBundleManifest)) m_PersistentBundleManifest.reset();
 }
 
+bool BXGameUpdater::CompletePendingInstall() {
+    std::error_code ec;
+    const std::string pendingPath = PendingManifestPath();
+    if (!fs::exists(pendingPath, ec)) return true;
+    auto target = BundleManifest::CreateFromFile(pendingPath);
+    if (target && !HasSafeNames(*target)) target.reset();
+    if (!target) {
+        // The pending file is always written whole, so this is a damaged device: the
+        // installed set may be mixed, and is checked file by file the same way.
+        Debug::LogError("[BXGameUpdater] Unreadable pending install; checking the installed bundles: " + pendingPath);
+        target = BundleManifest::CreateFromFile(InstalledManifestPath());
+        if (target && !HasSafeNames(*target)) target.reset();
+    }
+    if (target) {
+        int moved = 0, missing = 0;
+        for (const auto& record : target->GetAllBundleData()) {
+            if (record->Location == BundleLocation::Streaming) continue;
+            record->Location = BundleLocation::Persistent;
+            if (record->IsBundleValid(Bundle::CheckFileCRC)) continue;
+            record->Location = BundleLocation::Download;
+            if (record->IsBundleValid(Bundle::CheckFileCRC)) {
+                std::string source = *record->BundlePath();
+                record->Location = BundleLocation::Persistent;
+                fs::rename(source, *record->BundlePath(), ec);
+                if (ec) {
+                    Debug::LogErrorFormat("[BXGameUpdater] Failed to move {0} to {1}: {2}", source, *record->BundlePath(),
+                                          ec.message());
+                    return false;
+                }
+                ++m_InstalledFiles;
+                ++moved;
+                continue;
+            }
+            // Neither copy holds the record's bytes: the set in force must not name it
+            // as installed; marked as on the server, it is fetched again.
+            record->Location = BundleLocation::Server;
+            ++missing;
+        }
+        if (!BundleManifest::WriteToFile(*target, InstalledManifestPath())) return false;
+        Debug::LogFormat("[BXGameUpdater] Completed an interrupted install of {0}: {1} file(s) moved, {2} to fetch again.",
+                         target->BundleVersion, moved, missing);
+    }
+    fs::remove(pendingPath, ec);
+    if (ec) {
+        Debug::LogError("[BXGameUpdater] Cannot remove the pending install: " + pendingPath + " " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool BXGameUpdater::WritePendingInstall() {
+    // The set as it will be once installed: every staged record named at its installed
+    // place. Copies, so the records keep their locations for the moves.
+    BundleManifest pending;
+    pending.BundleVersion = m_CurrentBundleManifest->BundleVersion;
+    for (const auto& record : m_CurrentBundleManifest->GetAllBundleData()) {
+        auto copy = std::make_shared<BundleData>(*record);
+        if (copy->Location == BundleLocation::Download) copy->Location = BundleLocation::Persistent;
+        pending.SetBundleData(std::move(copy));
+    }
+    if (BundleManifest::WriteToFile(pending, PendingManifestPath())) return true;
+    Debug::LogError("[BXGameUpdater] Failed to record the pending install: " + PendingManifestPath());
+    return false;
+}
+
 engine::Routine BXGameUpdater::FetchServerManifest() {
+    m_Stage = Stage::ServerQuery;
     m_ServerBundleManifest.reset();
     if (UpdateURL.empty()) {
         FailOnline(ErrorCode::Network);
@@ -217,7 +309,8 @@ engine::Routine BXGameUpdater::FetchServerManifest() {
         FailOnline(ErrorCode::Network);
         co_return;
     }
-    auto manifest = BundleManifest::CreateFromMemory(*get.Data);
+    // A name without its record is a manifest cut short at a record boundary.
+    auto manifest = BundleManifest::CreateFromMemory(*get.Data, true);
     // A manifest that cannot be saved (a dependency naming no record) would fail only
     // after its files were installed, and fail again on every retry: refused here.
     bool savable = false;
@@ -235,7 +328,13 @@ std::vector<BundleDataRef> BXGameUpdater::DecideServerRecords(const BundleManife
         if (local) {
             if (auto mine = local->GetBundleData(record->Name)) {
                 record->Location = mine->Location;
-                if (AsciiIEquals(record->AssetsCRC, mine->AssetsCRC)) continue;
+                // Up to date, while its copy is there with its size: a deleted or cut
+                // installed file is fetched again instead of failing to load later.
+                if (AsciiIEquals(record->AssetsCRC, mine->AssetsCRC)) {
+                    if (record->IsBundleValid(0)) continue;
+                    Debug::LogError("[BXGameUpdater] Installed file missing or of the wrong size, fetched again: " +
+                                    record->Name);
+                }
             }
         }
         // A file that is already there counts only when its bytes are the server's: a
@@ -262,6 +361,7 @@ void BXGameUpdater::FallbackManifest() {
 }
 
 engine::Routine BXGameUpdater::DownloadBundles() {
+    m_Stage = Stage::Download;
     Continue = false;
     int64_t total = 0;
     for (const auto& record : m_DownloadList) total += record->FileSize;
@@ -321,7 +421,15 @@ engine::Routine BXGameUpdater::InstallStep() {
 }
 
 engine::Routine BXGameUpdater::MoveAndCheckBundles() {
+    m_Stage = Stage::Install;
     if (!m_CurrentBundleManifest) co_return;
+    bool moves = false;
+    for (const auto& record : m_CurrentBundleManifest->GetAllBundleData())
+        moves = moves || record->Location == BundleLocation::Download;
+    if (moves && !WritePendingInstall()) {
+        UpdateError = ErrorCode::MoveBundle;
+        co_return;
+    }
     for (const auto& record : m_CurrentBundleManifest->GetAllBundleData()) {
         if (record->Location != BundleLocation::Download) {
             co_yield nullptr;
@@ -347,20 +455,26 @@ engine::Routine BXGameUpdater::MoveAndCheckBundles() {
             UpdateError = ErrorCode::MoveBundle;
             co_return;
         }
+        ++m_InstalledFiles;
         co_yield nullptr;
     }
 }
 
 engine::Routine BXGameUpdater::SaveManifest() {
+    m_Stage = Stage::Save;
     if (!m_CurrentBundleManifest) co_return;
     if (m_CurrentBundleManifest != m_BuiltinBundleManifest) {
-        std::string path = BundleConstants::BundlePersistentPath() + BundleConstants::BundleManifestFile;
+        std::string path = InstalledManifestPath();
         if (!BundleManifest::WriteToFile(*m_CurrentBundleManifest, path)) {
             Debug::LogError("[BXGameUpdater] Failed to save the bundle manifest: " + path);
             UpdateError = ErrorCode::MoveBundle;
             co_return;
         }
     }
+    // The saved manifest names the installed files now; a pending install left would
+    // only be checked again at the next start.
+    std::error_code ec;
+    fs::remove(PendingManifestPath(), ec);
     BundleManager::Instance()->bundleManifest = m_CurrentBundleManifest;
 }
 

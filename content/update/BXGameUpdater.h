@@ -7,6 +7,14 @@
 // Course of one update: local manifests -> server query -> (forced update: stop) ->
 // decision per record -> downloads -> install (one record per frame) -> finish.
 // Main thread only; the routines run on CoroutineManager.
+//
+// An install survives a kill at any instant: before the first file is moved into the
+// installed folder, the set being installed is saved beside the installed manifest as
+// "BundleManifest.pending" (written through a temporary file and a rename), and it is
+// removed only once the new manifest is saved. A start that finds it completes that
+// install from the staged files first (each file checked by size and MD5), before any
+// bundle is opened; a file found neither installed nor staged is marked as on the
+// server, so it is fetched again and the set in force never mixes two versions.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +46,9 @@ public:
     static constexpr const char* kChannel = "channel";
     static constexpr uint32_t c_NetworkMaxRetryTimes = 2;
     static constexpr float c_NetworkTimeOut = 5.0f;
+
+    // Where the update is, for the screen's host and its tests.
+    enum class Stage : int32_t { Idle, LocalManifests, ServerQuery, Download, Install, Save, Finished };
 
     void Init() override;
     void UnInit() override;
@@ -76,6 +87,16 @@ public:
     const std::string& CDNRelativePath() const { return m_CDNRelativePath; }
     const std::vector<Bundle::BundleDataRef>& DownloadList() const { return m_DownloadList; }
     bool IsForceUpdate() const { return m_IsForceUpdate; }
+    Stage CurrentStage() const { return m_Stage; }
+    static const char* StageName(Stage stage);
+    // Files moved into the installed folder by this process (by an install or by the
+    // completion of one that a kill interrupted).
+    int InstalledFileCount() const { return m_InstalledFiles; }
+
+    // Completes an install that a kill interrupted (see above), when the installed folder
+    // holds a pending manifest; true when there was none or it is completed. false (logged)
+    // when a file could not be moved or the manifest not saved: the install stays pending.
+    bool CompletePendingInstall();
 
 private:
     engine::Routine ProtectedExecute(std::function<engine::Routine()> step);
@@ -86,6 +107,8 @@ private:
     // Fetches records whose staged file went missing, then installs.
     engine::Routine InstallStep();
     engine::Routine SaveManifest();
+    // Saves the set being installed as the pending manifest; false (logged) on failure.
+    bool WritePendingInstall();
     void EmptyStaging();
     void FallbackManifest();
     void FailOnline(ErrorCode code) {
@@ -104,6 +127,8 @@ private:
     bool m_DownloadBundleOK = false;
     bool m_IsForceUpdate = false;
     bool m_Running = false;
+    Stage m_Stage = Stage::Idle;
+    int m_InstalledFiles = 0;
 };
 
 }  // namespace BX

@@ -32,7 +32,9 @@ std::string BundleDownloader::GetNextDownloadURL(const BundleData& bundleData) {
 
 float BundleDownloader::CurrentProgress() const {
     if (m_Phase == DownloadPhase::Done) return 1.0f;
-    if (m_Phase != DownloadPhase::Downloading || !m_Request) return 0.0f;
+    if (m_Phase != DownloadPhase::Downloading) return 0.0f;
+    if (m_FileStage > 0) return 1.0f;
+    if (!m_Request) return 0.0f;
     if (m_Request->isDone()) return 1.0f;
     return std::clamp(m_Request->downloadProgress(), 0.0f, 1.0f);
 }
@@ -40,8 +42,9 @@ float BundleDownloader::CurrentProgress() const {
 float BundleDownloader::TotalProgress() const {
     if (m_Phase == DownloadPhase::Done) return 1.0f;
     if (m_Phase != DownloadPhase::Downloading) return 0.0f;
-    float v = (CurrentProgress() * static_cast<float>(m_CurrentFileSize) + static_cast<float>(m_DownloadedSize)) /
-              static_cast<float>(m_TotalFileSize);
+    // A counted file is in m_DownloadedSize already.
+    float current = m_FileStage == 2 ? 0.0f : CurrentProgress() * static_cast<float>(m_CurrentFileSize);
+    float v = (current + static_cast<float>(m_DownloadedSize)) / static_cast<float>(m_TotalFileSize);
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
@@ -58,10 +61,13 @@ engine::Routine BundleDownloader::Download(std::vector<BundleDataRef> bundleData
         m_Phase = DownloadPhase::Downloading;
         m_Error = ErrorCode::None;
         m_CurrentCDNIndex = 0;
+        m_FileStage = 0;
         BundleDataRef record = bundleDataList[static_cast<size_t>(m_CurrentFileIndex)];
         m_CurrentFileSize = record->FileSize;
         for (;;) {
             co_yield DownloadBundle(record);
+            // Every base answered with an HTTP error: the retry stays on the last one.
+            bool basesRanOut = false;
             if (m_Error == ErrorCode::CDNError) {
                 ++m_CurrentCDNIndex;
                 if (m_CurrentCDNIndex < static_cast<int32_t>(m_CDNUrls.size())) {
@@ -72,11 +78,18 @@ engine::Routine BundleDownloader::Download(std::vector<BundleDataRef> bundleData
                     continue;
                 }
                 m_Error = ErrorCode::Network;
+                basesRanOut = true;
             }
             if (m_Error != ErrorCode::None) {
+                const bool nextBase = m_Error == ErrorCode::Network && !basesRanOut && m_CDNUrls.size() > 1;
+                m_FileStage = 0;
                 m_Phase = DownloadPhase::Pause;
                 m_Continue = false;
                 while (!m_Continue) co_yield nullptr;
+                if (nextBase) {
+                    m_CurrentCDNIndex = (m_CurrentCDNIndex + 1) % static_cast<int32_t>(m_CDNUrls.size());
+                    Debug::Log("[BundleDownloader] Retry on the next CDN: " + GetNextDownloadURL(*record));
+                }
                 m_Phase = DownloadPhase::Downloading;
                 m_Error = ErrorCode::None;
                 co_yield nullptr;
@@ -85,9 +98,12 @@ engine::Routine BundleDownloader::Download(std::vector<BundleDataRef> bundleData
             break;
         }
         m_DownloadedSize += record->FileSize;
+        m_FileStage = 2;
+        ++m_FilesDownloaded;
         co_yield Yield::YieldHelper::GetWaitForSeconds(0.1f);
         ++m_CurrentFileIndex;
     }
+    m_FileStage = 0;
     m_Phase = DownloadPhase::Done;
 }
 
@@ -111,6 +127,7 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
 
     std::fill(s_DownloadBuffer.begin(), s_DownloadBuffer.end(), uint8_t{0});
     auto handler = std::make_shared<Util::BXDownloadHandler>(std::span<uint8_t>(s_DownloadBuffer));
+    handler->SetWriteBuffer(s_WriteBuffer);
     // A body longer than the record can never pass its check: it is not written past
     // the record's size (a wrong or endless answer must not fill the device).
     handler->maxLength = std::max<int64_t>(0, bundleData->FileSize);
@@ -141,6 +158,9 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
     ErrorCode result;
     std::string why;
     const bool tooLong = handler->exceededMaxLength();
+    // The request and the handler stay until the end: progress reads the fetched file
+    // as whole while it is checked.
+    if (m_Request->isDone() && !m_Request->isNetworkError() && !m_Request->isHttpError() && !tooLong) m_FileStage = 1;
     if (!handler->CloseStream(&why)) {
         Debug::LogErrorFormat("[BundleDownloader] BXDownloadHandler Save Download File Error: {0}, Message: {1}.",
                               bundleData->Name, why);
@@ -155,7 +175,9 @@ engine::Routine BundleDownloader::DownloadBundle(BundleDataRef bundleData) {
     } else if (m_Request->isDone() && !m_Request->isNetworkError() && m_Request->error().empty()) {
         co_yield Yield::YieldHelper::GetWaitForSeconds(0.1f);
         bundleData->Location = BundleLocation::Download;
-        if (!bundleData->IsBundleValid(CheckFull)) {
+        // The full check: size on disk, MD5 (taken while the bytes were written, the same
+        // digest as a read of the file) and, for a bundle, that it opens.
+        if (!bundleData->IsBundleValid(CheckFull, handler->writtenHash())) {
             Debug::LogErrorFormat("[BundleDownloader] Downloaded File CRC Mismatch: {0}.", bundleData->Name);
             result = ErrorCode::CRCMismatch;
         } else {

@@ -2,8 +2,11 @@
 // Fetches the bundle files the hot updater found changed, one after the other, from an
 // ordered list of CDN bases into the download (staging) folder, and checks each file in
 // full before it counts. An HTTP error moves the file to the next base; any other error
-// pauses until the owner acknowledges it through Continue. The owner starts Download on
-// a step-routine manager and polls Phase, Error and the progress every frame.
+// pauses until the owner acknowledges it through Continue. After a network error
+// (refused, reset, cut, stalled) the acknowledged retry goes to the next base, wrapping
+// to the first, so one dead CDN never holds the update while another is healthy; the
+// other errors retry on the same base. The owner starts Download on a step-routine
+// manager and polls Phase, Error and the progress every frame.
 //
 // File address: base + "/" + relative path + "/" + NameForDownload (percent-escaped as
 // one path segment); target: the download folder + Name. Main thread only; one file at
@@ -53,8 +56,18 @@ public:
     int64_t TotalFileSize() const { return m_TotalFileSize; }
     int64_t DownloadedSize() const { return m_DownloadedSize; }
     int32_t CurrentCDNIndex() const { return m_CurrentCDNIndex; }
+    // 0..1. The current file reads 1 from the end of its transfer until the next file
+    // starts (it no longer drops to 0 while it is checked), and TotalProgress counts it
+    // once: bytes of the files counted, plus the current file's share.
     float CurrentProgress() const;
     float TotalProgress() const;
+    // A transfer of the current file is running.
+    bool Transferring() const { return m_Request && !m_Request->isDone(); }
+    // The current file was fetched and is being checked (the wait before its full check
+    // included).
+    bool Checking() const { return m_FileStage == 1; }
+    // Files that passed their check in this process, over every list.
+    int32_t FilesDownloaded() const { return m_FilesDownloaded; }
 
     float stallTimeout = c_DefaultStallTimeout;
 
@@ -73,8 +86,13 @@ private:
     int32_t m_CurrentCDNIndex = 0;
     std::unique_ptr<engine::WebRequest> m_Request;
     int64_t m_DownloadedSize = 0;
+    // Where the current file is: 0 not fetched yet, 1 fetched (being checked), 2 counted.
+    int m_FileStage = 0;
+    int32_t m_FilesDownloaded = 0;
 
     static inline std::array<uint8_t, c_BufferSize> s_DownloadBuffer{};
+    // The file writer's buffer, shared the same way (no allocation per file).
+    static inline std::array<char, 1 << 20> s_WriteBuffer{};
 };
 
 }  // namespace BX::Bundle

@@ -1,5 +1,6 @@
 #include "content/update/GameUpdateMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/update/BXGameUpdater.h"
@@ -143,6 +144,7 @@ void GameUpdateMgr::OnBreakUpdate(int) {}
 void GameUpdateMgr::OnApplicationUpdate(const std::string&, const std::string&) {}
 
 void GameUpdateMgr::OnApplicationForceUpdate(const std::string& url, const std::string& message) {
+    tipOffersRetry_ = false;
     ShowTipPanel(message, BXLocalize::Get("UPDATE"), [url] {
         // Only http and https addresses are opened (the opener refuses the rest).
         engine::Application::OpenURL(url);
@@ -150,10 +152,13 @@ void GameUpdateMgr::OnApplicationForceUpdate(const std::string& url, const std::
     });
 }
 
-void GameUpdateMgr::OnBeginDownloadBundles(int totalFile, float /*totalMegabytes*/) {
+void GameUpdateMgr::OnBeginDownloadBundles(int totalFile, float totalMegabytes) {
     Updater()->Continue = true;
     SetState(BXLocalize::Get("DOWNLOAD_BEGIN"));
     totalFile_ = totalFile;
+    totalMegabytes_ = totalMegabytes;
+    totalProgress_ = 0;
+    if (progressBar) progressBar->SetValue(0);
 }
 
 int GameUpdateMgr::Percent(float progress) {
@@ -162,8 +167,10 @@ int GameUpdateMgr::Percent(float progress) {
     return static_cast<int>(std::nearbyint(scaled));  // round-half-even in the default mode
 }
 
-void GameUpdateMgr::OnDownloadBundlesProgressChanged(int currentIndex, float progress, float /*totalProgress*/) {
+void GameUpdateMgr::OnDownloadBundlesProgressChanged(int currentIndex, float progress, float totalProgress) {
     SetState(BXLocalize::Get("DOWNLOAD_PROGRESS", {currentIndex + 1, totalFile_, Percent(progress)}));
+    if (std::isfinite(totalProgress)) totalProgress_ = std::clamp(totalProgress, 0.0f, 1.0f);
+    if (progressBar) progressBar->SetValue(totalProgress_ * 100.0f);
 }
 
 std::string GameUpdateMgr::DownloadErrorText(int error) {
@@ -189,12 +196,18 @@ std::string GameUpdateMgr::UpdateErrorText(int error) {
 }
 
 void GameUpdateMgr::OnDownloadBundlesError(int error) {
+    tipOffersRetry_ = true;
     ShowTipPanel(DownloadErrorText(error), BXLocalize::Get("RETRY"), [this] { OnClickRetryButton(); });
 }
 
-void GameUpdateMgr::OnFinishDownloadBundles() { SetState(BXLocalize::Get("DOWNLOAD_END")); }
+void GameUpdateMgr::OnFinishDownloadBundles() {
+    SetState(BXLocalize::Get("DOWNLOAD_END"));
+    totalProgress_ = 1;
+    if (progressBar) progressBar->SetValue(100);
+}
 
 void GameUpdateMgr::OnUpdateError(int error) {
+    tipOffersRetry_ = true;
     ShowTipPanel(UpdateErrorText(error), BXLocalize::Get("RETRY"), [this] { OnClickRetryButton(); });
 }
 

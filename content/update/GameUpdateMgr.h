@@ -4,7 +4,9 @@
 // button for errors (retry) and for a forced application update (open the address, quit),
 // and answers the updater's prompts by setting BXGameUpdater::Continue. On the finished
 // update it raises event 12; it then doubles as the loading screen: event 13 sets the
-// text, event 14 the progress bar (0..100), event 15 hides the panel.
+// text, event 14 the progress bar (0..100), event 15 hides the panel. During the
+// downloads the bar follows the bytes of the whole update (the overall progress), so it
+// moves while bytes arrive.
 //
 // Its widgets are fields set by whoever builds the panel; fields left null are looked up
 // by child name at Awake (see CreatePanel for the names). Main thread only.
@@ -79,6 +81,12 @@ public:
     std::string alwaysCancelPreference;
 
     int totalFile() const { return totalFile_; }
+    // The size of the running download in MiB, and how much of it has arrived.
+    float totalMegabytes() const { return totalMegabytes_; }
+    float downloadedMegabytes() const { return totalMegabytes_ * totalProgress_; }
+    // The tip panel's prompt is an error with the retry button (false: the forced
+    // update's button, or no prompt yet).
+    bool tipOffersRetry() const { return tipOffersRetry_; }
     const std::string& debugBundleURL() const { return debugBundleURL_; }
 
     // Texts for the error codes: a BundleDownloader code 1..4, a BXGameUpdater code 1..7;
@@ -100,6 +108,9 @@ private:
     void SetState(const std::string& text);
 
     int totalFile_ = 0;
+    float totalMegabytes_ = 0;
+    float totalProgress_ = 0;
+    bool tipOffersRetry_ = false;
     std::string debugBundleURL_;
     bool listening_ = false;
 };

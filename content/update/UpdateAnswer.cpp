@@ -66,7 +66,13 @@ std::optional<UpdateAnswer> UpdateAnswer::Parse(std::string_view body, std::stri
         if (m == Member::Bad) return std::nullopt;
         return m == Member::Text;
     };
-    auto bad = [&](std::string_view key) { return Refuse(why, "\"" + std::string(key) + "\" is not a text"); };
+    auto bad = [&](std::string_view key) {
+        // Appended piece by piece: the same text through operator+ trips a false
+        // -Wrestrict of GCC 12 at -O3.
+        std::string reason = "\"";
+        reason.append(key).append("\" is not a text");
+        return Refuse(why, reason);
+    };
 
     auto force = text(kForceUpdateURL, a.forceUrl);
     if (!force) return bad(kForceUpdateURL);

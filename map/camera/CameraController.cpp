@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scalar.h"
 #include "platform/tween/Shortcuts.h"
+#include "platform/ui/RectTransformUtility.h"
 
 namespace BX {
 namespace {
@@ -20,25 +21,6 @@ using engine::Vector3;
 float Distance(Vector2 a, Vector2 b) {
     const Vector2 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y);
-}
-
-// Inside the rectangle's local rect (minimum edges in, maximum edges out), where the ray
-// through the screen point meets the rectangle's plane; a null camera is a screen-space
-// overlay, whose world points are pixels.
-bool RectContainsScreenPoint(const engine::RectTransform& rect, Vector2 screen, const engine::Camera* camera) {
-    const engine::Ray ray = camera ? camera->ScreenPointToRay({screen.x, screen.y, 0})
-                                   : engine::Ray({screen.x, screen.y, -1000}, {0, 0, 1});
-    const engine::Transform& t = rect.transform();
-    const engine::Plane plane(t.rotation() * Vector3{0, 0, -1}, t.position());
-    float enter = 0;
-    const float along = Vector3::Dot(ray.direction, plane.normal);
-    if (std::fabs(along) < 1e-6f) return false;
-    plane.Raycast(ray, enter);
-    const Vector3 local = t.InverseTransformPoint(ray.GetPoint(enter));
-    const Vector2 size = rect.size();
-    const Vector2 pivot = rect.pivot();
-    const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
-    return local.x >= x0 && local.x < x0 + size.x && local.y >= y0 && local.y < y0 + size.y;
 }
 
 bool FollowedIn(int32_t state) { return state > static_cast<int32_t>(CameraFollowingState::NOT_FOLLOWING); }
@@ -102,7 +84,7 @@ bool CameraController::InsideCameraRect(Vector3 world) {
     const engine::Camera* camera = mapCamera.Get();
     if (!camera) return false;
     const Vector3 screen = camera->WorldToScreenPoint(world);
-    return RectContainsScreenPoint(*rect, {screen.x, screen.y}, engine::Camera::main());
+    return ui::RectTransformUtility::RectangleContainsScreenPoint(*rect, {screen.x, screen.y}, engine::Camera::main());
 }
 
 void CameraController::Follow() {

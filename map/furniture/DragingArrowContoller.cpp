@@ -9,9 +9,9 @@ void SetActive(const engine::Handle<engine::SceneObject>& object, bool active) {
     if (engine::SceneObject* o = object.Get()) o->SetActive(active);
 }
 
-engine::LineRenderer* LineOf(const engine::Handle<engine::SceneObject>& object) {
+ui::LineRenderer* LineOf(const engine::Handle<engine::SceneObject>& object) {
     engine::SceneObject* o = object.Get();
-    return o ? o->GetComponent<engine::LineRenderer>() : nullptr;
+    return o ? o->GetComponent<ui::LineRenderer>() : nullptr;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void DragingArrowContoller::DrawShadow(engine::Vector2 size, bool canBePlaced) {
     const std::vector<engine::Vector3> corners = {cellToWorld({0, 0}), cellToWorld({0, h}), cellToWorld({w, h}),
                                                   cellToWorld({w, 0})};
     for (const auto& line : {redShadowLineRender, greenShadowLineRender})
-        if (engine::LineRenderer* l = line.Get()) l->SetPositions(corners);
+        if (ui::LineRenderer* l = line.Get()) l->SetPositions(corners);
     SetActive(redShadow, !canBePlaced);
     SetActive(greenShadow, canBePlaced);
 }

@@ -5,7 +5,7 @@
 // at ((x - y) * 0.25, (x + y) * 0.125, 0) from the origin cell, x towards the upper right
 // of the screen, y towards the upper left. Main thread only.
 #include "platform/engine/Handle.h"
-#include "platform/engine/LineRenderer.h"
+#include "platform/ui/LineRenderer.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/SceneObject.h"
 
@@ -18,8 +18,8 @@ public:
     engine::Handle<engine::SceneObject> redShadow;
     engine::Handle<engine::SceneObject> greenShadow;
     // Looked up on the two outlines when the component starts.
-    engine::Handle<engine::LineRenderer> redShadowLineRender;
-    engine::Handle<engine::LineRenderer> greenShadowLineRender;
+    engine::Handle<ui::LineRenderer> redShadowLineRender;
+    engine::Handle<ui::LineRenderer> greenShadowLineRender;
 
     // Shows or hides the arrow and both outlines together.
     void SetVisible(bool visible);

@@ -14,10 +14,14 @@
 // sprite goes back to a pool). Main thread only.
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/UI.h"
+#include "platform/ui/EventHandlers.h"
 
 namespace BX::Map {
 
-class FurniturePointEventListener : public engine::Component {
+class FurniturePointEventListener : public engine::Component,
+                                    public ui::IPointerDownHandler,
+                                    public ui::IPointerUpHandler,
+                                    public ui::IPointerExitHandler {
 public:
     static constexpr float kPressStartDelay = 0.2f;
 
@@ -28,7 +32,11 @@ public:
     engine::ClickEvent onPressStart;
     engine::ClickEvent onPressOver;
 
-    // The pointer's events (their data is not read).
+    // The pointer's events, from the event system (the sprite needs something its ray
+    // casters hit, such as a 2-D polygon collider) or called directly; the data is not read.
+    void OnPointerDown(ui::PointerEventData&) override { OnPointerDown(); }
+    void OnPointerUp(ui::PointerEventData&) override { OnPointerUp(); }
+    void OnPointerExit(ui::PointerEventData&) override { OnPointerExit(); }
     void OnPointerDown();
     void OnPointerUp();
     void OnPointerExit();

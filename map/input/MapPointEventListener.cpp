@@ -10,6 +10,8 @@
 #include "platform/engine/Orientation.h"
 #include "platform/engine/Scalar.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/EventTrigger.h"
+#include "presentation/ui/Extention.h"
 #include "shell/lua/LuaFacade.h"
 
 namespace BX::Map {
@@ -57,6 +59,17 @@ void MapPointEventListener::Awake() {
     else
         engine::Log::Warning(std::string("MapPointEventListener: no camera at ") + kMapCameraPath);
     CalculateClamp();
+    // After the event system's pass, which delivers the click of a release before this
+    // Update sees the release end the drag.
+    SetExecutionOrder(kExecutionOrder);
+    ui::EventTrigger::Entry click;
+    click.eventID = ui::EventTriggerType::PointerClick;
+    click.callback->AddListener([self = engine::Handle<MapPointEventListener>(this)](ui::BaseEventData& data) {
+        MapPointEventListener* listener = self.Get();
+        const auto* pointer = dynamic_cast<const ui::PointerEventData*>(&data);
+        if (listener && pointer) listener->OnMapPointClick(pointer->pointerPressRaycast.worldPosition);
+    });
+    Extention::AddEntry(*sceneObject()->AddComponent<ui::EventTrigger>(), click);
 }
 
 void MapPointEventListener::Update() {

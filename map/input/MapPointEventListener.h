@@ -9,6 +9,10 @@
 // while no drag runs; "CallScriptMethod"("LandscapeHandler" | "PortraitHandler") when the
 // screen turns.
 //
+// At creation it adds an event trigger to its object whose pointer-click entry is the
+// click handler (the surface needs something the event system's ray casters hit, such
+// as a 2-D polygon collider seen by the map camera's Physics2DRaycaster).
+//
 // Frame order: the click handler runs in the event system's pass, before this
 // component's Update (so a release that ends a drag still sees the drag and reports no
 // click); the touches are read in Update; the glide runs in LateUpdate. Main thread only.
@@ -26,6 +30,8 @@ public:
     static constexpr const char* kMapCameraPath = "Cameras/MapCamera";
     static constexpr int kUiLayer = 5;
     static constexpr int kHideLayer = 8;
+    // Updates after the event system (order 0), whose pass delivers the surface's clicks.
+    static constexpr int kExecutionOrder = 100;
 
     engine::Handle<engine::Camera> mapCamera;  // found at creation
     static float ScaleSpeed;                   // zoom rate factor
@@ -55,8 +61,8 @@ public:
     void CheckMapRageLimit(engine::Vector3 pos, bool isUpdate);
     void CheckCameraOrthographicSizeMax();
 
-    // The pointer-click handler of the surface: stops a glide and, unless a drag runs,
-    // reports the world point of the press's hit.
+    // The pointer-click handler of the surface (its event trigger calls it with the press's
+    // ray-cast hit): stops a glide and, unless a drag runs, reports the hit's world point.
     void OnMapPointClick(engine::Vector3 pressWorldPosition);
 
     // True when a UI object on layer 5 or 8 lies under the screen point.

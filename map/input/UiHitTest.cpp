@@ -1,7 +1,8 @@
 #include "map/input/UiHitTest.h"
 
 #include <algorithm>
-#include <utility>
+
+#include "platform/ui/EventSystem.h"
 
 namespace BX::Map {
 namespace {
@@ -11,22 +12,17 @@ UiHitTest::Probe& TheProbe() {
     return probe;
 }
 
-UiHitTest::Raycaster& TheRaycaster() {
-    static UiHitTest::Raycaster raycaster;
-    return raycaster;
-}
-
 }  // namespace
 
 bool UiHitTest::HitsLayer(engine::Vector2 screen, std::initializer_list<int> layers) {
     Probe& probe = TheProbe();
-    probe.position = screen;
-    const Raycaster& raycast = TheRaycaster();
-    if (!raycast) return false;
-    raycast(screen, probe.results);
+    probe.pointer.position = screen;
+    ui::EventSystem* events = ui::EventSystem::current();
+    if (!events) return false;
+    events->RaycastAll(probe.pointer, probe.results);
     bool hit = false;
-    for (const auto& h : probe.results) {
-        const engine::SceneObject* o = h.Get();
+    for (const ui::RaycastResult& r : probe.results) {
+        const engine::SceneObject* o = r.sceneObject.Get();
         if (o && std::find(layers.begin(), layers.end(), o->layer()) != layers.end()) {
             hit = true;
             break;
@@ -37,7 +33,5 @@ bool UiHitTest::HitsLayer(engine::Vector2 screen, std::initializer_list<int> lay
 }
 
 const UiHitTest::Probe& UiHitTest::SharedProbe() { return TheProbe(); }
-
-void UiHitTest::SetRaycaster(Raycaster raycaster) { TheRaycaster() = std::move(raycaster); }
 
 }  // namespace BX::Map

@@ -1,15 +1,11 @@
 // Object-tree factories of the engine's own components: "Camera", "Text", "Slider",
-// "Button", "InputField", "RectTransform", "CanvasGroup", "CanvasRenderer", "Light",
-// "ParticleSystem" and "LineRenderer", registered with the registry's first use.
-#include <type_traits>
-#include <vector>
-
+// "Button", "InputField", "RectTransform", "CanvasGroup", "CanvasRenderer", "Light" and
+// "ParticleSystem", registered with the registry's first use.
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Light.h"
-#include "platform/engine/LineRenderer.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/RectTransform.h"
@@ -35,26 +31,6 @@ void ReadColor(const nlohmann::json& d, const char* key, Color& c) {
         v[i] = (*it)[i].get<float>();
     }
     c = {v[0], v[1], v[2], v[3]};
-}
-
-// A boolean or number under key into v; anything else leaves v as it was.
-template <class T>
-void ReadScalar(const nlohmann::json& d, const char* key, T& v) {
-    auto it = d.find(key);
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it != d.end() && it->is_boolean()) v = it->template get<bool>();
-    } else {
-        if (it != d.end() && it->is_number()) v = it->template get<T>();
-    }
-}
-
-// [[x, y, z], ...]; a point that is not three numbers is skipped.
-void ReadPoints(const nlohmann::json& d, const char* key, std::vector<Vector3>& points) {
-    auto it = d.find(key);
-    if (it == d.end() || !it->is_array()) return;
-    for (const auto& p : *it)
-        if (p.is_array() && p.size() == 3 && p[0].is_number() && p[1].is_number() && p[2].is_number())
-            points.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
 }
 
 }  // namespace
@@ -145,17 +121,6 @@ void RegisterBuiltinComponentTypes() {
         m.SetStartRotationYMultiplier(d.value("startRotationY", 0.0f));
         m.SetStartRotationZMultiplier(d.value("startRotationZ", 0.0f));
         return p;
-    });
-    ComponentTypes::Register("LineRenderer", [](SceneObject& o, const json& d) {
-        auto* l = o.AddComponent<LineRenderer>();
-        ReadScalar(d, "loop", l->loop);
-        ReadScalar(d, "useWorldSpace", l->useWorldSpace);
-        ReadScalar(d, "startWidth", l->startWidth);
-        ReadScalar(d, "endWidth", l->endWidth);
-        std::vector<Vector3> points;
-        ReadPoints(d, "positions", points);
-        l->SetPositions(std::move(points));
-        return l;
     });
 }
 

@@ -24,6 +24,8 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Vector3 d = world - a.position;
     const float halfHeight = orthographicSize;
     const float halfWidth = orthographicSize * aspect();
+    // A camera of size 0 sees everything at its centre.
+    if (halfHeight == 0) return {0.5f, 0.5f, Vector3::Dot(d, a.forward)};
     return {Vector3::Dot(d, a.right) / (2 * halfWidth) + 0.5f, Vector3::Dot(d, a.up) / (2 * halfHeight) + 0.5f,
             Vector3::Dot(d, a.forward)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rich-text label (the rich-text rendering package's text component). Headless, it
-// keeps the marked-up text it would lay out.
+// keeps the marked-up text it would lay out, and the settings the UI layer measures its
+// preferred size by (platform/ui/TextLayout.h; markup tags take no room).
 #include <string>
 #include <utility>
 
@@ -12,6 +13,11 @@ class RichText : public Component {
 public:
     const std::string& text() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
+
+    float fontSize = 36;
+    float lineSpacing = 1;  // line height in font sizes
+    bool wordWrap = true;   // lines wrap at the rectangle's width
+    bool raycastTarget = true;
 
 private:
     std::string text_;

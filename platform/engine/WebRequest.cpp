@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -14,6 +15,13 @@
 
 namespace engine {
 namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// What one read hands a transfer's handler at most. libcurl reads up to 100 times in one
+// perform while the socket has data, so this bounds one perform (a frame poll, or the
+// last step of the time between frames) to about 1.6 MiB of handler work.
+constexpr long kReceiveBufferSize = 16 * 1024;
 
 // One multi handle for the process, made on first use and never torn down (a request
 // destroyed during static destruction must still find it).
@@ -227,8 +235,7 @@ std::shared_ptr<AsyncOperation> WebRequest::SendWebRequest() {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "bxclient");
-    // Transfers advance once per frame: a larger receive buffer moves more per poll.
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -333,6 +340,22 @@ void WebRequest::Dispose() {
     body_.clear();
     body_.shrink_to_fit();
     headers_.clear();
+}
+
+void WebRequest::TransferBetweenFrames(int budgetMs) {
+    Multi& m = TheMulti();
+    if (m.live.empty() || budgetMs <= 0) return;
+    const SteadyTime deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(m.handle, &running);
+        if (running == 0) break;  // every transfer has ended: the frame poll completes them
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        // Wakes at once while data is waiting; rounds up so the last part of the budget
+        // is waited for, not spun on.
+        curl_multi_poll(m.handle, nullptr, 0, static_cast<int>((left.count() + 999) / 1000), nullptr);
+    }
 }
 
 void WebRequest::PollAll() {

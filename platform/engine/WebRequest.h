@@ -1,8 +1,11 @@
 #pragma once
 // The engine's web request over libcurl's multi interface. A request is built, sent
 // without blocking and then advanced once per frame on the main thread (an engine frame
-// service polls every running transfer); its flags, response code, error text and
-// progress change only during that poll. TLS peers are always verified.
+// service polls every running transfer); its flags, response code and error text change
+// only during that poll. A host loop may also move bytes between frames
+// (TransferBetweenFrames), on the main thread too: then the handlers receive and the
+// byte counts grow there, but a request still ends only in a frame poll. TLS peers are
+// always verified.
 //
 //   auto req = engine::WebRequest::Get("http://127.0.0.1:8080/a");
 //   co_yield req->SendWebRequest();             // resumes the frame it is done
@@ -132,6 +135,12 @@ public:
     // Blocks up to timeoutMs of wall time until some transfer has network activity (a
     // host loop's idle wait; tests use it between frames).
     static void WaitForActivity(int timeoutMs);
+    // A host loop's time between frames, spent on the transfers: for about budgetMs of
+    // wall time (one read pass of at most ~1.6 MiB past it) it waits on their sockets and
+    // hands what arrives to the download handlers. Returns early once no transfer is left
+    // in flight. What ended here is completed (done, flags, operation) by the next frame
+    // poll.
+    static void TransferBetweenFrames(int budgetMs);
     // Transfers sent and not yet ended.
     static size_t RunningCount();
 

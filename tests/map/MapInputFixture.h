@@ -2,7 +2,8 @@
 // A world for the map's input tests: an engine on the driven clock, a screen of a given
 // size, and a Lua state whose bridge table "LuaBridgeUtil" records every call the map
 // makes ("OnMapClick 1.250 -3.000", numbers with three decimals), bound through the
-// real facade. A fake UI ray cast can put UI objects under screen rectangles.
+// real facade. UI rectangles can be put on the screen: an event system (which reads the
+// engine's touches) and an overlay canvas with a graphic ray caster, made on first need.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "map/input/TutorialGate.h"
-#include "map/input/UiHitTest.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Screen.h"
 #include "platform/lua/LuaState.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Raycasters.h"
 #include "shell/lua/LuaFacade.h"
 
 namespace maptest {
@@ -47,7 +52,6 @@ protected:
     }
     void TearDown() override {
         varnelo::Lua::LuaFacade::Clear();
-        BX::Map::UiHitTest::SetRaycaster({});
         BX::Map::TutorialGate::SetProbe({});
         engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
     }
@@ -59,20 +63,28 @@ protected:
         return out;
     }
 
-    // UI objects under screen rectangles, found by the fake ray cast.
-    struct UiRect {
-        float x0, y0, x1, y1;
-        engine::Handle<engine::SceneObject> object;
-    };
-    void PutUiAt(float x0, float y0, float x1, float y1, int layer) {
-        auto* o = engine::SceneObject::Create("Ui" + std::to_string(uiRects_.size()));
+    // The event system, made on first need.
+    ui::EventSystem* Events() {
+        if (!events_) events_ = engine::SceneObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
+        return events_.Get();
+    }
+    // A UI image on the layer over the screen rectangle [x0, x1) x [y0, y1), on an overlay
+    // canvas (made on first need, in pixel space).
+    engine::SceneObject* PutUiAt(float x0, float y0, float x1, float y1, int layer) {
+        Events();
+        if (!canvas_) {
+            engine::SceneObject* c = engine::SceneObject::Create("Canvas");
+            c->AddComponent<engine::RectTransform>();
+            canvas_ = c->AddComponent<ui::Canvas>();
+            c->AddComponent<ui::GraphicRaycaster>();
+            ui::Canvas::ForceUpdateCanvases();
+        }
+        engine::SceneObject* o = engine::SceneObject::Create("Ui", canvas_->sceneObject());
         o->SetLayer(layer);
-        uiRects_.push_back({x0, y0, x1, y1, o});
-        BX::Map::UiHitTest::SetRaycaster(
-            [this](engine::Vector2 p, std::vector<engine::Handle<engine::SceneObject>>& hits) {
-                for (const UiRect& r : uiRects_)
-                    if (p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1) hits.push_back(r.object);
-            });
+        o->AddComponent<engine::RectTransform>()->SetSizeDelta({x1 - x0, y1 - y0});
+        o->transform().SetPosition({(x0 + x1) / 2, (y0 + y1) / 2, 0});
+        o->AddComponent<engine::Image>();
+        return o;
     }
 
     void Frame(float dt = kFrame) { eng.Step(dt); }
@@ -82,7 +94,8 @@ protected:
     std::unique_ptr<lua::LuaState> lua = std::make_unique<lua::LuaState>();
 
 private:
-    std::vector<UiRect> uiRects_;
+    engine::Handle<ui::EventSystem> events_;
+    engine::Handle<ui::Canvas> canvas_;
 };
 
 }  // namespace maptest

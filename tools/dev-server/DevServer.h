@@ -41,6 +41,7 @@ enum class FaultKind {
     Stall,         // announce the full length, send half, then send nothing until stopped
     WrongBytes,    // the right size, but every byte inverted
     Slow,          // `bytesPerSecond` at most
+    Truncated,     // only the first half of the file, announced as the whole answer
 };
 
 struct Fault {
@@ -284,7 +285,7 @@ private:
     }
 
     // Test controls of a running server (POST; answers "ok" or 400 with the reason):
-    //   /_control/fault?file=NAME&kind=status|close|stall|wrong-bytes|slow[&status=404][&host=I][&times=N][&bps=B]
+    //   /_control/fault?file=NAME&kind=status|close|stall|wrong-bytes|slow|truncated[&status=404][&host=I][&times=N][&bps=B]
     //   /_control/clear     drop every fault
     //   /_control/mode?mode=normal|down|not-json|no-data|no-download|bad-cdn-list|null-member|empty-path
     //   /_control/force?url=URL&content=TEXT   (an empty url ends the forced update)
@@ -350,6 +351,7 @@ public:
         if (s == "stall") return FaultKind::Stall;
         if (s == "wrong-bytes") return FaultKind::WrongBytes;
         if (s == "slow") return FaultKind::Slow;
+        if (s == "truncated") return FaultKind::Truncated;
         return std::nullopt;
     }
     static std::optional<UpdateMode> ParseMode(const std::string& s) {
@@ -400,10 +402,12 @@ private:
         FaultKind kind = fault ? fault->kind : FaultKind::None;
         int64_t bps = fault ? std::max<int64_t>(1, fault->bytesPerSecond) : 0;
         auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
+        const int64_t whole = size;
+        if (kind == FaultKind::Truncated) size /= 2;
         res.status = 200;
         res.set_content_provider(
             static_cast<size_t>(size), "application/octet-stream",
-            [this, stream, size, kind, bps, name](size_t offset, size_t length, httplib::DataSink& sink) {
+            [this, stream, size, whole, kind, bps, name](size_t offset, size_t length, httplib::DataSink& sink) {
                 int64_t half = size / 2;
                 if ((kind == FaultKind::CloseMidBody || kind == FaultKind::Stall) && static_cast<int64_t>(offset) >= half) {
                     if (kind == FaultKind::Stall)
@@ -426,13 +430,13 @@ private:
                 if (kind == FaultKind::WrongBytes)
                     for (char& c : buf) c = static_cast<char>(~c);
                 if (!sink.write(buf.data(), buf.size())) return false;
-                if (offset + chunk == static_cast<size_t>(size)) {
+                if (offset + chunk == static_cast<size_t>(whole)) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     ++served_[name];
                 }
                 return true;
             });
-        const char* names[] = {"", "status", "close", "stall", "wrong-bytes", "slow"};
+        const char* names[] = {"", "status", "close", "stall", "wrong-bytes", "slow", "truncated"};
         Log("host" + std::to_string(host) + " GET " + req.target + " 200 bytes=" + std::to_string(size) +
             (kind == FaultKind::None ? "" : std::string(" fault=") + names[static_cast<int>(kind)]));
     }

@@ -6,6 +6,9 @@
 #include "content/bundles/BundleManifest.h"
 #include "content/bundles/UniqueString.h"
 #include "platform/engine/Log.h"
+#include "tests/content/bundles/ManifestCuts.h"
+#include "tests/support/TempDir.h"
+#include "tools/bundle-builder/BundleBuilder.h"
 
 using namespace BX::Bundle;
 
@@ -164,6 +167,44 @@ TEST(BundleManifest, RepeatedNameKeepsItsPlaceAndExtraNamesAreDropped) {
     auto again = BundleManifest::CreateFromMemory(BundleManifest::Encode(*m));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Count(), 2u);
+}
+
+// The format has no record count: data cut exactly where a record starts reads as a
+// smaller manifest. Only the name table shows the cut (the writer names exactly its
+// records), so the reading that servers' manifests get refuses every such cut, while
+// the plain reading keeps accepting extra names.
+TEST(BundleManifest, ACutAtEveryRecordBoundaryIsRefusedWhenEveryNameMustHaveARecord) {
+    bxtest::TempDir tmp;
+    std::filesystem::path src = tmp.path("src");
+    std::filesystem::create_directories(src / "A");
+    std::filesystem::create_directories(src / "B");
+    std::ofstream(src / "A" / "a.txt") << "aaa";
+    std::ofstream(src / "B" / "b.txt") << "bbb";
+    std::ofstream(src / "one.csv") << "1";
+    std::ofstream(src / "two.csv") << "2";
+    std::ofstream(src / "bundles.json")
+        << R"({"version":"3.1","bundles":[{"name":"a.bundle","files":["A"]},)"
+           R"({"name":"b.bundle","files":["B"],"dependencies":["a.bundle"]}],"raw":["one.csv","two.csv"]})";
+    ASSERT_TRUE(BX::Tools::BuildBundles({src.string(), tmp.path("out"), "", 1}));
+    std::ifstream in(tmp.path("out") + "/BundleManifest.dat", std::ios::binary);
+    std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto cuts = bxtest::RecordBoundaries(whole);
+    ASSERT_EQ(cuts.size(), 5u);  // four records, then the end
+
+    auto full = BundleManifest::CreateFromMemory(whole, true);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->Count(), 4u);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        SCOPED_TRACE("cut after " + std::to_string(k) + " record(s)");
+        std::span<const uint8_t> cut(whole.data(), cuts[k]);
+        auto lenient = BundleManifest::CreateFromMemory(cut);
+        ASSERT_NE(lenient, nullptr);
+        EXPECT_EQ(lenient->Count(), k);
+        engine::LogCapture log;
+        EXPECT_EQ(BundleManifest::CreateFromMemory(cut, true), nullptr);
+        EXPECT_TRUE(log.ContainsFragment("[BundleManifest] Failed to create manifest from binaryData: Name " +
+                                         std::to_string(k)));
+    }
 }
 
 TEST(BundleManifest, WriterRefusesAnUnknownDependencyAndKeepsTheOldFile) {

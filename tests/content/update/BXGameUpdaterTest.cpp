@@ -6,6 +6,7 @@
 
 #include "content/update/BundleDownloader.h"
 #include "foundation/events/EventManager.h"
+#include "tests/content/bundles/ManifestCuts.h"
 #include "tests/content/update/UpdateFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tools/dev-server/DevServer.h"
@@ -203,9 +204,20 @@ TEST_F(BXGameUpdaterTest, DecisionPerRecord) {
     BundleManifest local, server;
     local.BundleVersion = "1.0";
     server.BundleVersion = "2.0";
-    // same: equal digests ignoring case keep the local location, even with no file
+    // same: equal digests ignoring case keep the local location, its file being there
+    // with its size (not hashed)
     local.SetBundleData(rec("same.csv", "ABC", "s", BundleLocation::Persistent));
     server.SetBundleData(rec("same.csv", "abc", "s", BundleLocation::Server));
+    WriteFile(persist() / "same.csv", "t");
+    // gone, cut: up to date by digest, but the installed file was deleted or resized
+    local.SetBundleData(rec("gone.csv", "1", "g", BundleLocation::Persistent));
+    server.SetBundleData(rec("gone.csv", "1", "g", BundleLocation::Server));
+    local.SetBundleData(rec("cut.csv", "1", "cccc", BundleLocation::Persistent));
+    server.SetBundleData(rec("cut.csv", "1", "cccc", BundleLocation::Server));
+    WriteFile(persist() / "cut.csv", "cc");
+    // builtin: up to date against a built-in record: trusted without a look
+    local.SetBundleData(rec("builtin.csv", "1", "b", BundleLocation::Streaming));
+    server.SetBundleData(rec("builtin.csv", "1", "b", BundleLocation::Server));
     // reused: changed, but the installed file already holds the new bytes
     local.SetBundleData(rec("reused.csv", "1", "old", BundleLocation::Persistent));
     server.SetBundleData(rec("reused.csv", "2", "new", BundleLocation::Server));
@@ -226,8 +238,9 @@ TEST_F(BXGameUpdaterTest, DecisionPerRecord) {
     auto list = BXGameUpdater::DecideServerRecords(server, &local);
     std::vector<std::string> names;
     for (auto& r : list) names.push_back(r->Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"stale.csv", "broken.csv", "new.csv"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"gone.csv", "cut.csv", "stale.csv", "broken.csv", "new.csv"}));
     EXPECT_EQ(server.GetBundleData("same.csv")->Location, BundleLocation::Persistent);
+    EXPECT_EQ(server.GetBundleData("builtin.csv")->Location, BundleLocation::Streaming);
     EXPECT_EQ(server.GetBundleData("reused.csv")->Location, BundleLocation::Persistent);
     EXPECT_EQ(server.GetBundleData("stale.csv")->Location, BundleLocation::Server);
     EXPECT_EQ(server.GetBundleData("staged.csv")->Location, BundleLocation::Download);
@@ -315,6 +328,37 @@ TEST_F(BXGameUpdaterTest, BadServerManifestIsServerBundleManifest) {
     EXPECT_EQ(handler_.updateErrors[0], static_cast<int>(Err::ServerBundleManifest));
 }
 
+// A server manifest cut where a record starts is refused as a manifest that does not
+// parse, whichever record it lost, and nothing is downloaded; the whole one, served on
+// the last retry, installs.
+TEST_F(BXGameUpdaterTest, ServerManifestCutAtEachRecordBoundaryIsRefusedBeforeDownloading) {
+    BuildBuiltin(kBuiltin);
+    BuildServer(kServer);
+    std::string whole = ReadFile(cdn("2.0") / "BundleManifest.dat");
+    auto cuts = bxtest::RecordBoundaries(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(whole.data()), whole.size()));
+    ASSERT_EQ(cuts.size(), 4u);
+    bxtest::LocalHttpServer http;
+    http.On("/update", bxtest::Reply{200, R"({"data":{"download_url":")" + http.url("/cdn") + R"("}})"});
+    std::vector<bxtest::Reply> manifests;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) manifests.push_back({200, whole.substr(0, cuts[k])});
+    manifests.push_back({200, whole});
+    http.On("/cdn/BundleManifest.dat", manifests);
+    for (const char* f : {"a.bundle", "b.bundle", "c.csv"}) http.On(std::string("//cdn/") + f, {200, ReadFile(cdn("2.0") / f)});  // base + "/" + "/cdn"
+
+    ASSERT_TRUE(RunUpdate(http.url("/update")));
+    EXPECT_EQ(handler_.updateErrors, std::vector<int>(3, static_cast<int>(Err::ServerBundleManifest)));
+    auto requests = http.Requests();
+    size_t lastManifest = 0, firstFile = requests.size();
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i].path == "/cdn/BundleManifest.dat") lastManifest = i;
+        else if (requests[i].path != "/update" && firstFile == requests.size()) firstFile = i;
+    }
+    EXPECT_LT(lastManifest, firstFile) << "a file was fetched under a cut manifest";
+    EXPECT_EQ(BX::BundleManager::Instance()->bundleManifest->Count(), 3u);
+    ExpectConsistent();
+}
+
 TEST_F(BXGameUpdaterTest, ServerManifestWithUnsafeNamesIsRefused) {
     BuildBuiltin(kBuiltin);
     BundleManifest evil;
@@ -375,7 +419,8 @@ TEST_F(BXGameUpdaterTest, ServerManifestThatCannotBeSavedIsRefusedBeforeDownload
     ASSERT_TRUE(StepUntil([&] { return !handler_.updateErrors.empty() || downloading(); }));
     EXPECT_FALSE(downloading());
     EXPECT_EQ(handler_.updateErrors, std::vector<int>{static_cast<int>(Err::ServerBundleManifest)});
-    EXPECT_TRUE(log.ContainsFragment("Invalid Bundle Dependency! Bundle: x.csv"));
+    // The name without a record of its own already refuses it as cut short.
+    EXPECT_TRUE(log.ContainsFragment("(\"ghost.bundle\") has no record"));
 }
 
 TEST_F(BXGameUpdaterTest, ForceUpdateOnlineStopsForGood) {
@@ -429,6 +474,69 @@ TEST_F(BXGameUpdaterTest, AMissingStagedFileIsAnInstallErrorAndIsFetchedAgain) {
     EXPECT_EQ(h.updateErrors, std::vector<int>{static_cast<int>(Err::MoveBundle)});
     EXPECT_TRUE(log.Contains("[BXGameUpdater] Downloaded bundle doesn't exist: " + (staging() / "c.csv").string()));
     EXPECT_EQ(server_->Count("c.csv"), 2);
+    ExpectConsistent();
+}
+
+// The device as a kill in the middle of an install from 2.0 to 2.1 leaves it: the 2.0
+// manifest saved, the 2.1 set pending, a.bundle of 2.1 moved in, c.csv of 2.1 still
+// staged (or lost).
+class PendingInstallTest : public BXGameUpdaterTest {
+protected:
+    SetSpec next() const {
+        SetSpec s = kServer;
+        s.version = "2.1";
+        s.bundles["a.bundle"] = {{"a.txt", "newer a"}};
+        s.raw["c.csv"] = "21";
+        return s;
+    }
+    void KilledMidInstall(bool stagedLost) {
+        BuildBuiltin(kBuiltin);
+        BuildServer(kServer);
+        BuildServer(next());
+        fs::create_directories(persist());
+        fs::create_directories(staging());
+        for (auto& e : fs::directory_iterator(cdn("2.0"))) fs::copy_file(e.path(), persist() / e.path().filename());
+        fs::copy_file(cdn("2.1") / "BundleManifest.dat", persist() / "BundleManifest.pending");
+        fs::copy_file(cdn("2.1") / "a.bundle", persist() / "a.bundle", fs::copy_options::overwrite_existing);
+        if (!stagedLost) fs::copy_file(cdn("2.1") / "c.csv", staging() / "c.csv");
+    }
+};
+
+TEST_F(PendingInstallTest, IsCompletedFromTheStagedFilesBeforeTheServerIsAsked) {
+    KilledMidInstall(false);
+    StartServer(kServer);  // the server went back to 2.0 meanwhile
+    engine::LogCapture log;
+    ASSERT_TRUE(RunUpdate(server_->updateUrl()));
+    EXPECT_TRUE(log.Contains("[BXGameUpdater] Completed an interrupted install of 2.1: 1 file(s) moved, 0 to fetch again."));
+    EXPECT_EQ(BXGameUpdater::Instance()->InstalledFileCount(), 3);  // c.csv completed, then a and c of 2.0
+    // 2.1 was completed, so the 2.0 files differ from it and come again: never 2.1
+    // files under the 2.0 manifest.
+    EXPECT_EQ(server_->Count("a.bundle"), 1);
+    EXPECT_EQ(server_->Count("c.csv"), 1);
+    EXPECT_EQ(server_->Count("b.bundle"), 0);
+    EXPECT_FALSE(fs::exists(persist() / "BundleManifest.pending"));
+    EXPECT_EQ(Saved()->BundleVersion, "2.0");
+    ExpectConsistent();
+}
+
+TEST_F(PendingInstallTest, AFileNeitherInstalledNorStagedIsFetchedAgain) {
+    KilledMidInstall(true);
+    StartServer(next());
+    engine::LogCapture log;
+    ASSERT_TRUE(RunUpdate(server_->updateUrl()));
+    EXPECT_TRUE(log.Contains("[BXGameUpdater] Completed an interrupted install of 2.1: 0 file(s) moved, 1 to fetch again."));
+    EXPECT_EQ(server_->Count("c.csv"), 1);
+    EXPECT_EQ(server_->Count("a.bundle"), 0);
+    EXPECT_EQ(Saved()->BundleVersion, "2.1");
+    ExpectConsistent();
+}
+
+TEST_F(PendingInstallTest, OfflineTheCompletedSetIsUsedOnlyWhenWhole) {
+    KilledMidInstall(true);
+    ASSERT_TRUE(RunUpdate("", false));  // no server: the fall-back choice
+    // c.csv of 2.1 is lost: the installed set is not whole, the built-in one goes in force.
+    EXPECT_EQ(BX::BundleManager::Instance()->bundleManifest->BundleVersion, "1.0");
+    EXPECT_FALSE(fs::exists(persist() / "BundleManifest.pending"));
     ExpectConsistent();
 }
 

@@ -2,7 +2,15 @@
 #include "content/update/BundleDownloader.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include "content/files/HashUtil.h"
 #include "content/update/BXDownloadHandler.h"
 #include "foundation/framedriver/CoroutineManager.h"
 #include "tests/content/update/UpdateFixture.h"
@@ -16,6 +24,49 @@ using Phase = BundleDownloader::DownloadPhase;
 using Error = BundleDownloader::ErrorCode;
 
 namespace {
+
+// Accepts connections on 127.0.0.1, reads the request and resets the connection (RST
+// instead of an answer).
+class ResettingListener {
+public:
+    ResettingListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) continue;
+                char buf[4096];
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 1000) > 0) (void)!::read(c, buf, sizeof buf);
+                linger l{1, 0};
+                ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                ::close(c);
+            }
+        });
+    }
+    ~ResettingListener() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class BundleDownloaderTest : public UpdateFixture {
 protected:
@@ -129,31 +180,109 @@ TEST_F(BundleDownloaderTest, EveryBaseFailingPausesWithNetworkAndRetriesOnTheLas
     EXPECT_EQ(server_->Count("a.bundle", 1), 2);  // retried on the last base
 }
 
-TEST_F(BundleDownloaderTest, RefusedConnectionPausesWithoutSwitching) {
-    d->SetURLs({"http://127.0.0.1:" + std::to_string(bxtest::ClosedPort()), server_->cdnBase(1)}, "cdn/bundles");
-    engine::LogCapture log;
-    Start(records_);
-    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
-    EXPECT_EQ(d->Error(), Error::Network);
-    EXPECT_EQ(d->CurrentCDNIndex(), 0);
-    EXPECT_EQ(server_->Count("a.bundle"), 0);
-    EXPECT_TRUE(log.ContainsFragment("[BundleDownloader] WebRequest Error: a.bundle, Message: "));
-    EXPECT_FALSE(log.ContainsFragment("FallBack to Next CDN:"));
+// A network error on the first base pauses there (no automatic switch); the retry the
+// owner acknowledges goes to the next base, so a dead or broken CDN never holds the
+// update while another one is healthy. Every file starts on the first base again.
+TEST_F(BundleDownloaderTest, AfterANetworkErrorTheRetryGoesToTheNextBase) {
+    struct Case {
+        const char* name;
+        bool deadBase;  // the first base fails every file; otherwise one fault on host 0 for a.bundle
+        bxdev::FaultKind fault;
+    };
+    const Case cases[] = {{"refused", true, bxdev::FaultKind::None},
+                          {"reset", true, bxdev::FaultKind::None},
+                          {"cut", false, bxdev::FaultKind::CloseMidBody},
+                          {"stalled", false, bxdev::FaultKind::Stall}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->ClearFaults();
+        fs::remove_all(staging());
+        fs::create_directories(staging());
+        for (auto& r : records_) r->Location = BundleLocation::Server;
+        int before0 = server_->Count("a.bundle", 0), before1 = server_->Count("a.bundle", 1);
+        int beforeB = server_->Count("b.bundle", 0);
+        std::unique_ptr<ResettingListener> resetter;
+        std::string first = server_->cdnBase(0);
+        if (std::string(c.name) == "refused") first = "http://127.0.0.1:" + std::to_string(bxtest::ClosedPort());
+        if (std::string(c.name) == "reset") first = (resetter = std::make_unique<ResettingListener>())->base();
+        if (!c.deadBase) server_->SetFault("a.bundle", {c.fault, 0, 0, 1});
+        d->SetURLs({first, server_->cdnBase(1)}, "cdn/bundles");
+        d->stallTimeout = 1.0f;
+        engine::LogCapture log;
+        Start(records_);
+        int pauses = 0;
+        ASSERT_TRUE(Until([&] {
+            if (d->Phase() == Phase::Pause) {
+                EXPECT_EQ(d->Error(), Error::Network);
+                EXPECT_EQ(d->CurrentCDNIndex(), 0);  // no switch before the owner's answer
+                ++pauses;
+                d->SetContinue(true);
+            }
+            return d->Phase() == Phase::Done;
+        }));
+        EXPECT_EQ(pauses, c.deadBase ? 3 : 1);
+        EXPECT_TRUE(log.Contains("[BundleDownloader] Retry on the next CDN: " + server_->cdnBase(1) + "/cdn/bundles/a.bundle"));
+        EXPECT_FALSE(log.ContainsFragment("FallBack to Next CDN:"));
+        EXPECT_EQ(server_->Count("a.bundle", 1) - before1, 1);
+        if (!c.deadBase) {
+            EXPECT_EQ(server_->Count("a.bundle", 0) - before0, 1);
+            EXPECT_EQ(server_->Count("b.bundle", 0) - beforeB, 1);  // the next file is on the first base again
+        }
+        for (const auto& r : records_) EXPECT_EQ(Staged(r->Name), ReadFile(cdn("2.0") / r->Name)) << r->Name;
+        BX::CoroutineManager::Instance()->StopRoutine(id_);
+        id_ = 0;
+        BundleDownloader::DestroyInstance();
+        d = BundleDownloader::Instance();
+    }
 }
 
-TEST_F(BundleDownloaderTest, HashMismatchPausesAndRefetchesFromTheStart) {
-    server_->SetFault("a.bundle", {bxdev::FaultKind::WrongBytes, 0, -1, 1});
-    engine::LogCapture log;
-    Start(records_);
-    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
-    EXPECT_EQ(d->Error(), Error::CRCMismatch);
-    EXPECT_TRUE(log.Contains("[BundleDownloader] Downloaded File CRC Mismatch: a.bundle."));
-    EXPECT_EQ(fs::file_size(staging() / "a.bundle"), static_cast<uintmax_t>(records_[0]->FileSize));
-    EXPECT_EQ(d->DownloadedSize(), 0);
-    d->SetContinue(true);
-    ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
-    EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
+// With the last base failing too, the next retry wraps to the first.
+TEST_F(BundleDownloaderTest, TheRetryAfterTheLastBaseWrapsToTheFirst) {
+    server_->SetFault("a.bundle", {bxdev::FaultKind::CloseMidBody, 0, 0, 1});
+    server_->SetFault("a.bundle", {bxdev::FaultKind::CloseMidBody, 0, 1, 1});
+    Start({records_[0]});
+    std::vector<int> pausedOn;
+    ASSERT_TRUE(Until([&] {
+        if (d->Phase() == Phase::Pause) {
+            pausedOn.push_back(d->CurrentCDNIndex());
+            d->SetContinue(true);
+        }
+        return d->Phase() == Phase::Done;
+    }));
+    EXPECT_EQ(pausedOn, (std::vector<int>{0, 1}));
     EXPECT_EQ(server_->Count("a.bundle", 0), 2);
+    EXPECT_EQ(server_->Count("a.bundle", 1), 1);
+}
+
+// A file that arrives whole but is not the record's (other bytes, or a shorter file sent
+// as a complete answer) pauses as a mismatch, is not counted, and comes again from its
+// start after Continue.
+TEST_F(BundleDownloaderTest, AFileFailingItsCheckPausesAndIsRefetchedFromTheStart) {
+    for (auto kind : {bxdev::FaultKind::WrongBytes, bxdev::FaultKind::Truncated}) {
+        SCOPED_TRACE(kind == bxdev::FaultKind::WrongBytes ? "wrong bytes" : "truncated");
+        server_->ClearFaults();
+        server_->SetFault("a.bundle", {kind, 0, -1, 1});
+        int before = server_->Count("a.bundle", 0);
+        engine::LogCapture log;
+        Start(records_);
+        ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Pause; }));
+        EXPECT_EQ(d->Error(), Error::CRCMismatch);
+        EXPECT_TRUE(log.Contains("[BundleDownloader] Downloaded File CRC Mismatch: a.bundle."));
+        uintmax_t expected = static_cast<uintmax_t>(records_[0]->FileSize);
+        EXPECT_EQ(fs::file_size(staging() / "a.bundle"), kind == bxdev::FaultKind::Truncated ? expected / 2 : expected);
+        EXPECT_EQ(d->DownloadedSize(), 0);
+        EXPECT_EQ(d->FilesDownloaded(), 0);
+        d->SetContinue(true);
+        ASSERT_TRUE(Until([&] { return d->Phase() == Phase::Done; }));
+        EXPECT_EQ(Staged("a.bundle"), ReadFile(cdn("2.0") / "a.bundle"));
+        EXPECT_EQ(server_->Count("a.bundle", 0) - before, 2);
+        BX::CoroutineManager::Instance()->StopRoutine(id_);
+        id_ = 0;
+        BundleDownloader::DestroyInstance();
+        d = BundleDownloader::Instance();
+        d->SetURLs({server_->cdnBase(0), server_->cdnBase(1)}, "cdn/bundles");
+        for (auto& r : records_) r->Location = BundleLocation::Server;
+    }
 }
 
 // A body longer than the record is cut at the record's size: an error page that is too
@@ -264,15 +393,52 @@ TEST_F(BundleDownloaderTest, SixtyFourBitSizes) {
     EXPECT_EQ(fs::file_size(tmp_.root() / "h.bin"), 3u << 20);
 }
 
-TEST_F(BundleDownloaderTest, ProgressRisesWhileAFileIsFetched) {
+// The overall progress follows the bytes: it rises while a file arrives, never goes
+// back (a fetched file reads as whole while it is checked and is counted once), and
+// ends at 1.
+TEST_F(BundleDownloaderTest, ProgressRisesWhileAFileIsFetchedAndNeverGoesBack) {
     server_->SetFault("a.bundle", {bxdev::FaultKind::Slow, 0, -1, 1, 6000});
     Start(records_);
-    float seen = 0;
+    float last = 0;
+    bool back = false, between = false;
+    int checkedFrames = 0;
     ASSERT_TRUE(Until([&] {
-        if (d->Phase() == Phase::Downloading && d->CurrentFileIndex() == 0) seen = std::max(seen, d->CurrentProgress());
+        if (d->Phase() == Phase::Downloading && d->CurrentFileIndex() == 0 && d->Transferring())
+            between = between || (d->CurrentProgress() > 0.0f && d->CurrentProgress() < 1.0f && d->TotalProgress() > 0.0f);
+        if (d->Phase() == Phase::Downloading && !d->Transferring()) {
+            EXPECT_EQ(d->CurrentProgress(), 1.0f);  // checked or counted: whole
+            ++checkedFrames;
+        }
+        float total = d->TotalProgress();
+        back = back || total + 1e-6f < last;
+        last = total;
         return d->Phase() == Phase::Done;
     }));
-    EXPECT_GT(seen, 0.0f);
+    EXPECT_TRUE(between);
+    EXPECT_FALSE(back);
+    EXPECT_GT(checkedFrames, 0);
+    EXPECT_EQ(last, 1.0f);
+    EXPECT_EQ(d->FilesDownloaded(), 3);
+}
+
+// The handler hashes what it writes: the digest equals a read of the file; without an
+// announced length the record's size gives the progress; a failed close leaves no digest.
+TEST_F(BundleDownloaderTest, TheHandlerHashesWhatItWrites) {
+    std::array<uint8_t, 1024> buf{};
+    BX::Util::BXDownloadHandler h(buf);
+    std::string path = (tmp_.root() / "hashed.bin").string();
+    h.maxLength = 10000;
+    ASSERT_TRUE(h.OpenStream(path, false));
+    EXPECT_EQ(h.writtenHash(), "");
+    std::vector<uint8_t> chunk(2500);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_TRUE(h.Receive(chunk));  // in pieces of the 1 KiB buffer
+    EXPECT_FLOAT_EQ(h.GetProgress(), 0.25f);
+    ASSERT_TRUE(h.Receive(chunk));
+    ASSERT_TRUE(h.CloseStream());
+    EXPECT_EQ(h.writtenHash(), BX::Util::HashUtil::GetFileHash(path, 0));
+    ASSERT_TRUE(h.OpenStream(path, false));
+    EXPECT_EQ(h.writtenHash(), "");
 }
 
 // TLS peers are verified: a CDN with a self-signed certificate is a network error, and

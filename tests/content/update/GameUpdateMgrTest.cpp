@@ -72,10 +72,16 @@ TEST_F(GameUpdateMgrTest, BeginDownloadAnswersAtOnceAndProgressShowsFileAndPerce
     EXPECT_EQ(screen->stateText->text(), "Downloading game assets...");
     screen->OnDownloadBundlesProgressChanged(0, 0.456f, 0.1f);
     EXPECT_EQ(screen->stateText->text(), "Dowloading file 1/12... 46%");
-    screen->OnDownloadBundlesProgressChanged(2, 0.07f, 0.1f);
+    // The bar follows the whole update's bytes, not the file's.
+    EXPECT_FLOAT_EQ(screen->progressBar->value(), 10.0f);
+    EXPECT_FLOAT_EQ(screen->downloadedMegabytes(), 0.3f);
+    screen->OnDownloadBundlesProgressChanged(2, 0.07f, 0.25f);
     EXPECT_EQ(screen->stateText->text(), "Dowloading file 3/12...  7%");
+    EXPECT_FLOAT_EQ(screen->progressBar->value(), 25.0f);
+    EXPECT_FLOAT_EQ(screen->totalMegabytes(), 3.0f);
     screen->OnFinishDownloadBundles();
     EXPECT_EQ(screen->stateText->text(), "Download finished, checking...");
+    EXPECT_FLOAT_EQ(screen->progressBar->value(), 100.0f);
 }
 
 TEST_F(GameUpdateMgrTest, PercentRoundsHalfToEven) {
@@ -115,6 +121,7 @@ TEST_F(GameUpdateMgrTest, TwoErrorsInARowOneRetry) {
     EXPECT_TRUE(screen->TipPanel->activeSelf());
     EXPECT_EQ(screen->TipContent->text(), "Assets do not match the server. Please download again.");
     EXPECT_EQ(screen->TipButtonText->text(), "Retry");
+    EXPECT_TRUE(screen->tipOffersRetry());
     EXPECT_EQ(screen->TipButton->onClick.ListenerCount(), 1u);
     EXPECT_FALSE(u->Continue);
     EXPECT_TRUE(screen->TipButton->Click());
@@ -129,6 +136,7 @@ TEST_F(GameUpdateMgrTest, ForcedUpdateOpensTheAddressAndQuits) {
     screen->OnApplicationForceUpdate("https://store.example.com/app", "A new version is out");
     EXPECT_EQ(screen->TipContent->text(), "A new version is out");
     EXPECT_EQ(screen->TipButtonText->text(), "Update");
+    EXPECT_FALSE(screen->tipOffersRetry());
     EXPECT_TRUE(screen->TipButton->Click());
     ASSERT_EQ(engine_.application().openedUrls, std::vector<std::string>{"https://store.example.com/app"});
     EXPECT_TRUE(engine_.application().quitRequested);

@@ -78,7 +78,7 @@ public:
     std::string updateUrl() const { return cdnBase(0) + "/update"; }
 
     void SetFault(const std::string& file, const bxdev::Fault& f) {
-        static const char* kinds[] = {"", "status", "close", "stall", "wrong-bytes", "slow"};
+        static const char* kinds[] = {"", "status", "close", "stall", "wrong-bytes", "slow", "truncated"};
         Post("/_control/fault?file=" + file + "&kind=" + kinds[static_cast<int>(f.kind)] + "&status=" +
              std::to_string(f.status) + "&host=" + std::to_string(f.host) + "&times=" + std::to_string(f.times) +
              "&bps=" + std::to_string(f.bytesPerSecond));

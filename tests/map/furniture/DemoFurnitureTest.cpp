@@ -13,6 +13,7 @@
 #include "map/furniture/MapFurnitureController.h"
 #include "map/furniture/MapManager.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/Raycasters.h"
 #include "tests/map/furniture/FurnitureFixture.h"
 #include "tests/support/VectorExpect.h"
 
@@ -23,6 +24,7 @@ using BX::Map::FurniturePointEventListener;
 using BX::Map::MapFurnitureController;
 using BX::Map::MapManager;
 using bxtest::ExpectNear;
+using engine::Input;
 using engine::SceneObject;
 using engine::Vector3;
 
@@ -168,6 +170,41 @@ TEST_F(DemoFurnitureTest, APressOnADemoSpriteReachesTheScripts) {
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnFurnitureLongPress"});
 }
 
+// A finger on the screen point of a demo piece: the map camera's ray caster hits the
+// sprite's collider, and the event system hands the press to its listener.
+TEST_F(DemoFurnitureTest, AFingerOnADemoPieceClicksAndLongPressesThroughTheEventSystem) {
+    auto& arrange = BX::Map::FurnitureArrangeStateManager::Instance();
+    arrange.furnitureArrangeState = 0;
+    SceneObject* camObject = SceneObject::Create("MapCamera");
+    camObject->transform().SetPosition({10, 0, -10});
+    auto* cam = camObject->AddComponent<engine::Camera>();
+    cam->orthographicSize = 7;
+    camObject->AddComponent<ui::Physics2DRaycaster>();
+    Events();
+    SceneObject* piece = manager->CreateMapFurniture(1203);
+    ASSERT_NE(piece, nullptr);
+    const Vector3 on = cam->WorldToScreenPoint(piece->transform().position() + Vector3{-0.2f, 0.2f, 0});
+    Input::BeginTouch(0, {on.x, on.y});
+    Frame();
+    Input::EndTouch(0);
+    Frames(2);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnFurnitureClick"});
+    EXPECT_EQ(arrange.arrangingFurniture.Get(), piece);
+    Input::BeginTouch(0, {on.x, on.y});
+    Frames(40);  // 1.33 s
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnFurnitureLongPress"});
+    Input::EndTouch(0);
+    Frames(2);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
+    // Off the piece: nothing.
+    const Vector3 off = cam->WorldToScreenPoint(piece->transform().position() + Vector3{2, 2, 0});
+    Input::BeginTouch(0, {off.x, off.y});
+    Frame();
+    Input::EndTouch(0);
+    Frames(2);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
+}
+
 class OutlineTest : public DemoFurnitureTest {
 protected:
     void SetUp() override {
@@ -179,7 +216,7 @@ protected:
         ASSERT_NE(outline, nullptr);
         Frame();  // Start: the line renderers
     }
-    std::vector<Vector3> Points(const engine::Handle<engine::LineRenderer>& l) { return l->positions(); }
+    std::vector<Vector3> Points(const engine::Handle<ui::LineRenderer>& l) { return l->positions(); }
     DragingArrowContoller* outline = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/engine/Asset.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/ui/UITypes.h"
 #include "tests/map/MapInputFixture.h"
 #include "tests/support/StubResourceLoader.h"
 #include "tools/bundle-builder/BundleBuilder.h"
@@ -56,6 +57,7 @@ protected:
     void SetUp() override {
         MapInputWorld::SetUp();
         BX::Map::RegisterMapComponentTypes();
+        ui::RegisterUITypes();
         engine::LayerMask::SetLayerName(8, "Hide");  // as the application names it
         const std::filesystem::path& out = BuiltBundles();
         ASSERT_FALSE(out.empty());

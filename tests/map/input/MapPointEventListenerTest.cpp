@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "map/camera/MapCameraController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Orientation.h"
+#include "platform/ui/EventTrigger.h"
+#include "platform/ui/PolygonCollider2D.h"
+#include "map/input/UiHitTest.h"
 #include "tests/map/MapInputFixture.h"
 #include "tests/support/VectorExpect.h"
 
@@ -20,17 +25,12 @@ using engine::Vector3;
 
 namespace {
 
-// Stands in for the event system's pass, which runs before the listener's Update: a
-// click on the surface in the frame a touch ends.
-struct ClickBeforeUpdate final : engine::Component {
-    engine::Handle<MapPointEventListener> listener;
-    Vector3 clickAt;
-    bool clickOnEnd = false;
-    void Update() override {
-        if (!clickOnEnd || Input::touchCount() != 1 || Input::GetTouch(0).phase != engine::TouchPhase::Ended) return;
-        if (MapPointEventListener* l = listener.Get()) l->OnMapPointClick(clickAt);
-    }
-};
+// A number as the recording bridge prints it.
+std::string Fixed(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(v));
+    return text;
+}
 
 class MapPointEventListenerTest : public maptest::MapInputWorld {
 protected:
@@ -50,24 +50,23 @@ protected:
         MapPointEventListener::baseYMin = yMin;
         MapPointEventListener::baseYMax = yMax;
     }
-    // The cameras, then the click surface with the listener (which finds the camera when
-    // it wakes) and the stand-in for the event system ahead of it.
+    // The cameras (the map camera ray-casts 2-D colliders for the event system), then the
+    // click surface: a large collider with the listener, which finds the camera when it
+    // wakes.
     void MakeMap(Vector3 cameraAt = {0, 0, -10}) {
         SceneObject* cameras = SceneObject::Create("Cameras");
         SceneObject* camObject = SceneObject::Create("MapCamera", cameras);
         camObject->transform().SetLocalPosition(cameraAt);
         cam = camObject->AddComponent<engine::Camera>();
+        camObject->AddComponent<ui::Physics2DRaycaster>();
         SceneObject* surface = SceneObject::Create("MapSurface");
-        clicker = surface->AddComponent<ClickBeforeUpdate>();
-        clicker->SetExecutionOrder(-100);
+        surface->AddComponent<ui::PolygonCollider2D>()->SetPoints({{-50, -50}, {-50, 50}, {50, 50}, {50, -50}});
         listener = surface->AddComponent<MapPointEventListener>();
-        clicker->listener = listener;
     }
     Vector3 CamAt() const { return cam->transform().localPosition(); }
 
     engine::Camera* cam = nullptr;
     MapPointEventListener* listener = nullptr;
-    ClickBeforeUpdate* clicker = nullptr;
 };
 
 TEST_F(MapPointEventListenerTest, AtCreationItTakesTheMapCameraAtSize7AndReportsOnlyLandscape) {
@@ -167,23 +166,43 @@ TEST_F(MapPointEventListenerTest, AReleaseGlidesAgainstTheLastMovementAndStopsSh
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnMapPointDrag"});
 }
 
+TEST_F(MapPointEventListenerTest, ItsEventTriggerHasOneClickEntry) {
+    MakeMap();
+    auto* trigger = listener->sceneObject()->GetComponent<ui::EventTrigger>();
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_EQ(trigger->triggers.size(), 1u);
+    EXPECT_EQ(trigger->triggers[0].eventID, ui::EventTriggerType::PointerClick);
+    EXPECT_EQ(listener->executionOrder(), MapPointEventListener::kExecutionOrder);
+}
+
+// Taps through the event system: the press hits the surface's collider through the map
+// camera, and the click reports the hit's world point. The event system's pass comes
+// before the listener's update, so a release that ends a small drag (past dragDelta, short
+// of the event system's own drag threshold, which would cancel the click) still sees the
+// drag and reports nothing.
 TEST_F(MapPointEventListenerTest, ATapIsAClickButAReleaseAfterADragIsNot) {
     MakeMap();
-    clicker->clickOnEnd = true;
-    clicker->clickAt = {1.25f, -3, 0};
-    Input::BeginTouch(0, {540, 960});
+    Events();
+    Input::BeginTouch(0, {540 + 192, 960 - 96});  // 192 px at size 7 on 1920 px: 1.4 units
     Frame();
     Input::EndTouch(0);
     Frames(2);
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnMapClick 1.250 -3.000"});
-    // The click runs before the update of the release frame, which still sees the drag.
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnMapClick 1.400 -0.700"});
     Input::BeginTouch(0, {540, 960});
     Frame();
-    Input::MoveTouch(0, {640, 960});
+    Input::MoveTouch(0, {545, 960});
     Frame();
     Input::EndTouch(0);
     Frames(2);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnMapPointDrag"});
+    // After that release the next tap is a click again (now from where the drag left it).
+    const Vector3 at = CamAt();
+    Input::BeginTouch(0, {540, 960});
+    Frame();
+    Input::EndTouch(0);
+    Frames(2);
+    const std::string expected = "OnMapClick " + Fixed(at.x) + " " + Fixed(at.y);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{expected});
 }
 
 TEST_F(MapPointEventListenerTest, AClickStopsAGlide) {
@@ -238,7 +257,7 @@ TEST_F(MapPointEventListenerTest, TheHitTestReusesOneSharedRecord) {
         EXPECT_TRUE(probe.results.empty()) << "emptied after each test";
     }
     EXPECT_EQ(probe.results.capacity(), capacity);
-    EXPECT_EQ(probe.position.x, 630);
+    EXPECT_EQ(probe.pointer.position.x, 630);
 }
 
 TEST_F(MapPointEventListenerTest, SetDragStateTurnsOneFingerInputOff) {

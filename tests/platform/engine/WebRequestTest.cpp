@@ -221,6 +221,52 @@ TEST(WebRequest, ChunkedHandlerReceivesIntoTheCallersBuffer) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
+// Between frames the host hands its idle time to the transfers: bytes reach the handler
+// there, but the request still ends only in a frame poll.
+TEST(WebRequest, BytesMoveBetweenFramesAndTheRequestEndsInTheNextPoll) {
+    bxtest::LocalHttpServer server;
+    server.On("/a", bxtest::Reply{200, std::string(200000, 'x'), "application/octet-stream"});
+    engine::Engine engine;
+    auto req = WebRequest::Get(server.url("/a"));
+    req->SendWebRequest();
+    for (int i = 0; i < 200 && req->downloadedBytes() < 200000; ++i) WebRequest::TransferBetweenFrames(50);
+    EXPECT_EQ(req->downloadedBytes(), 200000u);
+    EXPECT_EQ(req->downloadHandler()->GetData()->size(), 200000u);
+    EXPECT_FALSE(req->isDone());  // completed by the frame poll only
+    engine.Step(1.0f / 30.0f);
+    EXPECT_TRUE(req->isDone());
+    EXPECT_FALSE(req->isNetworkError());
+    WebRequest::TransferBetweenFrames(50);  // nothing in flight: returns at once
+}
+
+// A body far longer than one slice of time between frames comes over many slices and
+// frame polls, whole and in order.
+TEST(WebRequest, ALongBodyArrivesWholeOverManyShortSlicesBetweenFrames) {
+    bxtest::LocalHttpServer server;
+    std::string big(48 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + (i >> 12));
+    server.On("/big", bxtest::Reply{200, big, "application/octet-stream"});
+    engine::Engine engine;
+    std::vector<uint8_t> buffer(64 * 1024);
+    auto handler = std::make_shared<RecordingHandler>(buffer);
+    engine::WebRequest req(server.url("/big"), "GET");
+    req.SetDownloadHandler(handler);
+    req.SendWebRequest();
+    int calls = 0;
+    while (!req.isDone() && calls < 100000) {
+        WebRequest::TransferBetweenFrames(1);
+        ++calls;
+        if (calls % 4 == 0) engine.Step(1.0f / 30.0f);  // frame polls in between, as a host does
+    }
+    ASSERT_TRUE(req.isDone());
+    EXPECT_FALSE(req.isNetworkError()) << req.error();
+    EXPECT_GT(calls, 4);  // the budget was kept: many short slices, not one long one
+    EXPECT_GE(handler->chunks, static_cast<int>(big.size() / (16 * 1024)));  // reads of at most 16 KiB
+    EXPECT_FALSE(handler->badChunk);
+    EXPECT_EQ(handler->body.size(), big.size());
+    EXPECT_TRUE(handler->body == big);
+}
+
 TEST(WebRequest, HandlerThatStopsMakesANetworkError) {
     bxtest::LocalHttpServer server;
     server.On("/big", bxtest::Reply{200, std::string(200000, 'z')});
