@@ -8,6 +8,7 @@
 #include "map/furniture/FurniturePointEventListener.h"
 #include "map/input/MapPointEventListener.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/UI.h"
 #include "platform/lua/ClassBuilder.h"
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/LuaStack.h"
@@ -89,8 +90,23 @@ void RegisterFurniture(lua::LuaState& s) {
         .Property("arrangingFurniture", &M::arrangingFurniture)
         .Property("isFurnitureDraging", &M::isFurnitureDraging)
         .Property("isFishGo", &M::isFishGo);
+    if (!s.FindClass(typeid(engine::ClickEvent)))
+        lua::ClassBuilder<engine::ClickEvent>(s, "Engine.ClickEvent")
+            .Method("AddListener",
+                    [](engine::ClickEvent& e, ScriptFunctionRef fn) {
+                        if (fn) e.AddListener([fn] { CallScript(fn); });
+                    })
+            .Method("RemoveAllListeners", &engine::ClickEvent::RemoveAllListeners)
+            .Method("Invoke", [](engine::ClickEvent& e) { e.Invoke(); })
+            .Property("listenerCount", [](engine::ClickEvent& e) { return static_cast<int>(e.ListenerCount()); });
     using P = FurniturePointEventListener;
     lua::ClassBuilder<P>(s, "FurniturePointEventListener")
+        // The two lists by reference, valid while the script's call runs; assigning one
+        // copies its listeners.
+        .Property("onPressStart", [](P& p) { return &p.onPressStart; },
+                  [](P& p, engine::ClickEvent& e) { p.onPressStart = e; })
+        .Property("onPressOver", [](P& p) { return &p.onPressOver; },
+                  [](P& p, engine::ClickEvent& e) { p.onPressOver = e; })
         .Property("startPressTime", &P::startPressTime)
         .Property("pressInterval", &P::pressInterval)
         .Property("startPress", [](P& p) { return p.startPress; })

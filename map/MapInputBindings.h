@@ -17,10 +17,14 @@
 //                               SetCameraPos(pos), SetUsingJoyStick(value)
 //   FurnitureArrangeStateManager  Instance; furnitureArrangeState, arrangingFurniture,
 //                               isFurnitureDraging, isFishGo
-//   FurniturePointEventListener startPressTime, pressInterval, startPress, isPressing (read);
+//   FurniturePointEventListener onPressStart, onPressOver (event lists: read, or replaced by
+//                               assigning another list), startPressTime, pressInterval,
+//                               startPress, isPressing (read);
 //                               OnPointerDown(), OnPointerUp(), OnPointerExit() (the event data
 //                               is not read, so any argument is accepted and ignored)
-//   Engine.Camera               orthographicSize, depth (when nothing registered it before)
+//   Engine.Camera               orthographicSize, depth, and Engine.ClickEvent
+//                               AddListener(fn), RemoveAllListeners(), Invoke(), listenerCount
+//                               (when nothing registered them before)
 // Objects go by handle: a destroyed one reads as nil. They build on the engine classes
 // (scene object, transform) that the Lua-bound components register, which come first in
 // the bind list.

@@ -99,6 +99,10 @@ TEST_F(MapInputBindingsTest, TheArrangeStateIsSharedWithTheScripts) {
         local m = FurnitureArrangeStateManager.Instance
         m.furnitureArrangeState = 0
         m.arrangingFurniture = nil
+        started = 0
+        listener.onPressStart:AddListener(function() started = started + 1 end)
+        listener.onPressOver = listener.onPressStart  -- a copy of its listeners
+        listeners = listener.onPressOver.listenerCount
         listener:OnPointerDown({})
         listener:OnPointerUp({})
         clicked = m.arrangingFurniture.name
@@ -106,6 +110,10 @@ TEST_F(MapInputBindingsTest, TheArrangeStateIsSharedWithTheScripts) {
     )");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnFurnitureClick"});
     EXPECT_EQ(lua->GetAs<std::string>("clicked"), "Sofa");
+    EXPECT_EQ(lua->GetAs<int>("listeners"), 1);
+    listener->onPressStart.Invoke();
+    listener->onPressOver.Invoke();
+    EXPECT_EQ(lua->GetAs<int>("started"), 2);
     EXPECT_TRUE(BX::Map::FurnitureArrangeStateManager::Instance().isFishGo);
     engine::DestroyImmediate(furniture);
     Run("gone = FurnitureArrangeStateManager.Instance.arrangingFurniture == nil");
