@@ -39,16 +39,14 @@ bench: deps
 	@cmake --build build-release -j $(JOBS)
 	@for b in build-release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# Every fuzz target for FUZZ_SECONDS (or FUZZ_RUNS executions), FUZZ_JOBS at a time; fails
+# when a target finds something and leaves the reproducer (see fuzz/run-fuzz.sh).
 FUZZ_SECONDS ?= 20
+FUZZ_JOBS    ?= 1
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBX_FUZZ=ON -DBX_TESTS=OFF -DBX_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
-	@set -e; for f in build-fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; echo "== $$f"; \
-	  n=$$(basename $$f); seeds=fuzz/corpus/$${n#fuzz_}; [ -d $$seeds ] || seeds=; \
-	  mkdir -p build-fuzz/corpus/$$n; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ build-fuzz/corpus/$$n $$seeds \
-	    > build-fuzz/$$n.log 2>&1 || { tail -n 40 build-fuzz/$$n.log; echo "$$n failed: see build-fuzz/$$n.log"; exit 1; }; \
-	  tail -n 2 build-fuzz/$$n.log; done
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run-fuzz.sh build-fuzz $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-asan build-tsan build-release build-fuzz

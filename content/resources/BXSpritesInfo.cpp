@@ -9,6 +9,7 @@
 #include "content/resources/ResourceManager.h"
 #include "foundation/text/AsciiCase.h"
 #include "platform/engine/AssetBundle.h"
+#include "platform/engine/JsonInteger.h"
 
 namespace BX {
 namespace {
@@ -58,7 +59,7 @@ std::shared_ptr<BXSpritesInfo> BXSpritesInfo::FromJson(std::string name, const s
         return nullptr;
     auto info = std::make_shared<BXSpritesInfo>(std::move(name));
     try {
-        for (auto& h : doc.value("atlasHash", nlohmann::json::array())) info->atlasHash.push_back(h.get<int32_t>());
+        for (auto& h : doc.value("atlasHash", nlohmann::json::array())) info->atlasHash.push_back(engine::GetInteger<int32_t>(h));
         for (auto& p : doc.value("needPolygon", nlohmann::json::array())) info->needPolygon.push_back(p.get<bool>());
         for (auto& t : doc.value("trimming", nlohmann::json::array())) {
             std::array<float, 4> v{};

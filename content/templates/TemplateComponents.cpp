@@ -5,6 +5,7 @@
 #include "content/templates/TemplateBatchLoader.h"
 #include "content/templates/TemplateLoader.h"
 #include "content/templates/TemplateSaver.h"
+#include "platform/engine/JsonInteger.h"
 #include "platform/engine/ObjectTree.h"
 
 namespace BX::Template {
@@ -16,7 +17,7 @@ void RegisterComponentTypes() {
         c->templatePath = d.value("templatePath", std::string());
         c->editorOnly = d.value("editorOnly", false);
         c->autoLoad = d.value("autoLoad", false);
-        c->autoLoadDelayFrames = d.value("autoLoadDelayFrames", 0);
+        c->autoLoadDelayFrames = engine::IntegerValue(d, "autoLoadDelayFrames", 0);
         return c;
     });
     engine::ComponentTypes::Register("TemplateBatchLoader", [](engine::SceneObject& o, const json& d) {
@@ -24,7 +25,7 @@ void RegisterComponentTypes() {
         c->folder = d.value("folder", std::string());
         c->templateName = d.value("templateName", std::string());
         c->range = d.value("range", 0.0f);
-        c->count = d.value("count", 1);
+        c->count = engine::IntegerValue(d, "count", 1);
         c->generateInterval = d.value("generateInterval", 5.0f);
         c->lifeTime = d.value("lifeTime", 3.0f);
         return c;
@@ -34,7 +35,7 @@ void RegisterComponentTypes() {
         c->templatePath = d.value("templatePath", std::string());
         c->editorOnly = d.value("editorOnly", false);
         c->autoLoad = d.value("autoLoad", false);
-        c->autoLoadDelayFrames = d.value("autoLoadDelayFrames", 0);
+        c->autoLoadDelayFrames = engine::IntegerValue(d, "autoLoadDelayFrames", 0);
         return c;
     });
 }

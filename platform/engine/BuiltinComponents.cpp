@@ -5,6 +5,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Canvas.h"
+#include "platform/engine/JsonInteger.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/ParticleSystem.h"
@@ -42,7 +43,7 @@ void RegisterBuiltinComponentTypes() {
         c->depth = d.value("depth", 0.0f);
         c->orthographic = d.value("orthographic", true);
         c->orthographicSize = d.value("orthographicSize", 5.0f);
-        c->cullingMask = d.value("cullingMask", 0xffffffffu);
+        c->cullingMask = IntegerValue(d, "cullingMask", 0xffffffffu);
         return c;
     });
     ComponentTypes::Register("Text", [](SceneObject& o, const json& d) {

@@ -7,6 +7,7 @@
 
 #include "foundation/debug/Debug.h"
 #include "platform/engine/AssetBundle.h"
+#include "platform/engine/JsonInteger.h"
 
 namespace BX::Animation {
 
@@ -60,7 +61,7 @@ std::shared_ptr<BXAnimatorData> BXAnimatorData::FromJson(std::string name, std::
     auto data = std::make_shared<BXAnimatorData>(std::move(name));
     try {
         data->length = doc.value("length", 1.0f);
-        data->mode = doc.value("mode", 0);
+        data->mode = engine::IntegerValue(doc, "mode", 0);  // a float out of range is refused, not cast
         for (const auto& s : doc.value("animatorData", nlohmann::json::array())) {
             BXAnimatorDataSlot slot;
             slot.path = s.value("path", std::string());

@@ -7,6 +7,7 @@
 
 #include "foundation/debug/Debug.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/JsonInteger.h"
 #include "platform/engine/ObjectMessage.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/Renderer.h"
@@ -83,7 +84,8 @@ T Value(const json& d, const char* key, T fallback) {
     auto it = d.find(key);
     if (it == d.end()) return fallback;
     try {
-        return it->get<T>();
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) return engine::GetInteger<T>(*it);
+        else return it->get<T>();
     } catch (const json::exception&) {
         BX::Debug::LogErrorFormat("[BxLuaComponent] editor data '{0}' has the wrong kind; its default is used", key);
         return fallback;

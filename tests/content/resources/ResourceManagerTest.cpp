@@ -102,7 +102,8 @@ protected:
 TEST(BXSpritesInfo, MalformedSettingsAreRefused) {
     for (const char* json : {R"({"type": 5})", R"({"type": null})", R"({"type": ["BXSpritesInfo"]})", R"([1, 2])",
                              R"({"type": "BXSpritesInfo", "atlasHash": "x"})",
-                             R"({"type": "BXSpritesInfo", "atlasHash": [2, 1]})", "not json"}) {
+                             R"({"type": "BXSpritesInfo", "atlasHash": [2, 1]})",
+                             R"({"type": "BXSpritesInfo", "atlasHash": [-1.9e56, 1]})", "not json"}) {
         std::shared_ptr<BX::BXSpritesInfo> info;
         EXPECT_NO_THROW(info = BX::BXSpritesInfo::FromJson("s", json)) << json;
         EXPECT_EQ(info, nullptr) << json;

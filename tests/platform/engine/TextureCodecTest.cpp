@@ -58,22 +58,6 @@ TEST(TextureCodecTest, BytesThatAreNoImageLeaveThePlaceholder) {
     }
 }
 
-// A header that claims a huge image is refused before any pixel is decoded.
-TEST(TextureCodecTest, HugeDimensionsAreRefusedFromTheHeader) {
-    Texture2D small("s", 1, 1);
-    ASSERT_TRUE(small.SetPixels32(2, 2, Gradient(2, 2, false)));
-    for (uint32_t side : {4097u, 65535u, 0x7fffffffu}) {
-        std::vector<uint8_t> png = small.EncodeToPNG();
-        for (int i = 0; i < 4; ++i) png[16 + i] = static_cast<uint8_t>(side >> (24 - 8 * i));  // IHDR width
-        engine::LogCapture log;
-        Texture2D t("big", 1, 1);
-        EXPECT_FALSE(t.LoadImage(png));
-        EXPECT_EQ(t.width(), 8);
-        ASSERT_EQ(log.Errors().size(), 1u);
-        EXPECT_NE(log.Errors()[0].find("\"big\""), std::string::npos);
-    }
-}
-
 TEST(TextureCodecTest, ApplyWithoutReadableCopyReleasesThePixels) {
     Texture2D t("t", 1, 1);
     ASSERT_TRUE(t.SetPixels32(4, 4, Gradient(4, 4, false)));

@@ -281,7 +281,7 @@ TEST_F(BXAnimatorTest, DataFromItsSettingsRecordAndFromABundle) {
     EXPECT_EQ(data->animatorData[0].Path(), "Node");
     EXPECT_EQ(data->animatorData[0].Curve().Evaluate(1), 2);
     for (const char* bad : {"[]", R"({"type": "Other"})", R"({"length": "long"})",
-                            R"({"animatorData": [{"curve": "none"}]})", "not json"})
+                            R"({"animatorData": [{"curve": "none"}]})", R"({"mode": 1e300})", "not json"})
         EXPECT_EQ(BXAnimatorData::FromJson("Bad", bad), nullptr) << bad;
 
     BXAnimatorData::RegisterDecoder();
