@@ -35,7 +35,8 @@ void ClientView::Progress(const varnelo::GameUpdateMgr& screen, const std::strin
     if (!screen.progressBar) return;
     const engine::Slider& bar = *screen.progressBar;
     float span = bar.maxValue() - bar.minValue();
-    int percent = span > 0 ? static_cast<int>(std::lround(100 * (bar.value() - bar.minValue()) / span)) : 0;
+    // Rounded down: 100% only once every byte is in (a last small file would show 100% early).
+    int percent = span > 0 ? static_cast<int>(std::floor(100 * (bar.value() - bar.minValue()) / span)) : 0;
     // One line per step of the 20-cell bar, not per percent; the first bytes show at once.
     bool step = percent / 5 != percent_ / 5 || (percent_ <= 0 && percent > 0) || percent_ < 0;
     if (!step) return;

@@ -1,80 +1,317 @@
 #include "map/MapComponentTypes.h"
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
-#include <string>
-#include <utility>
+#include <map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "content/resources/SpriteRecord.h"
+#include "foundation/debug/Debug.h"
 #include "map/camera/CameraController.h"
 #include "map/camera/MapCameraController.h"
+#include "map/characters/CharacterSkeletonAnimationController.h"
+#include "map/characters/MapPlayerController.h"
+#include "map/characters/MouseEventListenerTest.h"
+#include "map/characters/PlayerController.h"
+#include "map/characters/SkeletonAnimationAlphaController.h"
 #include "map/furniture/DragingArrowContoller.h"
 #include "map/furniture/FurniturePointEventListener.h"
 #include "map/furniture/MapFurnitureController.h"
 #include "map/furniture/MapManager.h"
 #include "map/input/MapPointEventListener.h"
-#include "platform/engine/EditorData.h"
+#include "map/layers/MapDataExport.h"
+#include "map/layers/MapDataExportManager.h"
+#include "map/layers/MapLockedAreaDataManager.h"
+#include "map/layers/MuseumMapDataExport.h"
+#include "map/tiles/TileMapWalkableViewer.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/ObjectTree.h"
+#include "platform/engine/EditorData.h"
+#include "platform/engine/RigidBody2D.h"
+#include "platform/engine/SpriteRenderer.h"
+#include "shell/components/LuaComponentTypes.h"
 
 namespace BX::Map {
 namespace {
 
 using json = nlohmann::json;
 
-// Binds the references of the components of its object once the tree is complete (its
-// Awake comes after the whole tree exists and before any Start), then goes away.
-class ReferenceBinder final : public engine::Component {
+// Links to other objects of the tree, made once the whole tree exists: the factory adds
+// this after the component it fills, and its Awake (after the tree is complete, before
+// any Start) runs them.
+class TreeLinks : public engine::Component {
 public:
-    std::vector<std::function<void(engine::SceneObject&)>> binds;
+    std::vector<std::function<void()>> links;
     void Awake() override {
-        for (auto& bind : binds) bind(*sceneObject());
-        binds.clear();
-        engine::Destroy(this);
+        for (auto& link : links) link();
+        links.clear();
+        engine::Destroy(this);  // nothing is left to do; copies of the tree need not carry it
     }
 };
 
-engine::SceneObject* FindByPath(engine::SceneObject& from, const std::string& path) {
-    if (path.empty()) return &from;
-    if (path.front() == '/') {
-        engine::Engine* eng = engine::Engine::TryCurrent();
-        return eng ? eng->Find(path) : nullptr;
+void Link(engine::SceneObject& o, std::function<void()> link) {
+    // A live object (a component added to a running scene) links at once; a tree being
+    // built is inactive until it is complete.
+    if (o.activeInHierarchy()) {
+        link();
+        return;
     }
-    engine::Transform* t = from.transform().Find(path);
-    return t ? t->sceneObject() : nullptr;
+    auto* links = o.GetComponent<TreeLinks>();
+    if (!links) links = o.AddComponent<TreeLinks>();
+    links->links.push_back(std::move(link));
 }
 
-// When the record has a path under key, sets (component.*member) to what it names once
-// the tree is complete: the object, its transform or a component of T's type.
-template <class C, class T>
-void BindPath(C& component, engine::Handle<T> C::*member, const json& d, const char* key) {
+engine::SceneObject* FindPath(engine::SceneObject& from, const std::string& path) {
+    return dynamic_cast<engine::SceneObject*>(BxLuaComponentTypes::ResolveReference(from, path, "SceneObject", -1));
+}
+
+// Fills a handle field from a path of the record once the tree is complete.
+template <class Owner, class T>
+void LinkComponent(Owner* owner, const json& d, const char* key, engine::Handle<T> Owner::*field) {
     auto it = d.find(key);
     if (it == d.end() || !it->is_string()) return;
-    engine::SceneObject& owner = *component.sceneObject();
-    auto* binder = owner.GetComponent<ReferenceBinder>();
-    if (!binder) binder = owner.AddComponent<ReferenceBinder>();
-    binder->binds.push_back([target = engine::Handle<C>(&component), member, key = std::string(key),
-                             path = it->get<std::string>()](engine::SceneObject& self) {
-        C* c = target.Get();
-        if (!c) return;
-        engine::SceneObject* found = FindByPath(self, path);
-        T* value = nullptr;
-        if constexpr (std::is_same_v<T, engine::SceneObject>)
-            value = found;
-        else if constexpr (std::is_same_v<T, engine::Transform>)
-            value = found ? &found->transform() : nullptr;
-        else
-            value = found ? found->GetComponent<T>() : nullptr;
-        if (!value) engine::Log::Warning(self.name() + ": no " + key + " at \"" + path + "\"");
-        c->*member = value;
+    const engine::Handle<Owner> self(owner);
+    Link(*owner->sceneObject(), [self, path = it->get<std::string>(), field, key] {
+        Owner* o = self.Get();
+        if (!o) return;
+        engine::SceneObject* target = FindPath(*o->sceneObject(), path);
+        if (!target) return;
+        if constexpr (std::is_same_v<T, engine::SceneObject>) {
+            o->*field = target;
+        } else if constexpr (std::is_same_v<T, engine::Transform>) {
+            o->*field = &target->transform();
+        } else {
+            T* c = target->GetComponent<T>();
+            if (!c) Debug::LogErrorFormat("[MapTypes] '{0}' ({1}) has no such component", target->name(), key);
+            o->*field = c;
+        }
     });
 }
 
-}  // namespace
+using engine::editor::Read;
 
-void RegisterMapComponentTypes() {
-    using engine::editor::Read;
+// A whole number within the cell range.
+bool CellCoordinate(const json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
+                               : v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX)
+        return false;
+    out = static_cast<int>(v.get<int64_t>());
+    return true;
+}
+
+bool ReadCell(const json& v, engine::Vector3Int& out) {
+    int x = 0, y = 0;
+    if (!v.is_array() || v.size() != 2 || !CellCoordinate(v[0], x) || !CellCoordinate(v[1], y)) return false;
+    out = {x, y, 0};
+    return true;
+}
+
+void ReadSorting(const json& d, engine::Renderer& r) {
+    Read(d, "sortingLayer", r.sortingLayerName);
+    Read(d, "sortingOrder", r.sortingOrder);
+}
+
+std::shared_ptr<engine::Tile> ReadTile(const json& d, const std::string& name) {
+    if (!d.is_object()) return nullptr;
+    auto tile = engine::Tile::Create(nullptr, engine::Color::white(), name);
+    if (auto s = d.find("sprite"); s != d.end()) {
+        tile->sprite = LoadSpriteRecord(*s);
+        if (!tile->sprite) Debug::LogError("[MapTypes] tile '" + name + "': no sprite " + s->dump());
+    }
+    Read(d, "color", tile->color);
+    return tile;
+}
+
+// Rectangles of more than this many cells are refused: authored layers are small, and a
+// typo in a corner must not fill memory.
+constexpr int64_t kMaxRectangleCells = 1 << 20;
+
+engine::Component* AddTileLayer(engine::SceneObject& o, const json& d) {
+    auto* layer = o.AddComponent<engine::TileLayer>();
+    if (d.value("layout", std::string("Isometric")) == "Rectangle") layer->cellLayout = engine::CellLayout::Rectangle;
+    engine::Vector2 size{layer->cellSize.x, layer->cellSize.y};
+    Read(d, "cellSize", size);
+    layer->cellSize = {size.x, size.y, layer->cellSize.z};
+    Read(d, "color", layer->color);
+    ReadSorting(d, *layer);
+    std::map<std::string, std::shared_ptr<engine::Tile>> tiles;
+    if (auto t = d.find("tiles"); t != d.end() && t->is_object())
+        for (const auto& [name, record] : t->items())
+            if (auto tile = ReadTile(record, name)) tiles[name] = std::move(tile);
+    auto c = d.find("cells");
+    if (c == d.end() || !c->is_array()) return layer;
+    for (const json& run : *c) {
+        const std::string name = run.is_object() ? run.value("tile", std::string()) : std::string();
+        auto tile = tiles.find(name);
+        if (tile == tiles.end()) {
+            Debug::LogError("[MapTypes] layer '" + o.name() + "': unknown tile in " + run.dump());
+            continue;
+        }
+        engine::Vector3Int a, b;
+        if (auto at = run.find("at"); at != run.end() && at->is_array()) {
+            for (const json& cell : *at)
+                if (ReadCell(cell, a)) layer->SetTile(a, tile->second);
+        } else if (ReadCell(run.value("from", json()), a) && ReadCell(run.value("to", json()), b)) {
+            const int64_t w = std::abs(int64_t{b.x} - a.x) + 1, h = std::abs(int64_t{b.y} - a.y) + 1;
+            if (w * h > kMaxRectangleCells) {
+                Debug::LogError("[MapTypes] layer '" + o.name() + "': rectangle too large in " + run.dump());
+                continue;
+            }
+            for (int64_t x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x)
+                for (int64_t y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
+                    layer->SetTile({static_cast<int>(x), static_cast<int>(y), 0}, tile->second);
+        } else {
+            Debug::LogError("[MapTypes] layer '" + o.name() + "': a run needs \"at\" or \"from\" and \"to\": " + run.dump());
+        }
+    }
+    return layer;
+}
+
+engine::Component* AddSpriteRenderer(engine::SceneObject& o, const json& d) {
+    auto* r = o.AddComponent<engine::SpriteRenderer>();
+    if (auto s = d.find("sprite"); s != d.end()) {
+        r->sprite = LoadSpriteRecord(*s);
+        if (!r->sprite) Debug::LogError("[MapTypes] '" + o.name() + "': no sprite " + s->dump());
+    }
+    Read(d, "color", r->color);
+    Read(d, "flipX", r->flipX);
+    Read(d, "flipY", r->flipY);
+    ReadSorting(d, *r);
+    return r;
+}
+
+void RegisterEnginePieces() {
+    engine::ComponentTypes::Register("TileLayer", AddTileLayer);
+    engine::ComponentTypes::Register("SpriteRenderer", AddSpriteRenderer);
+    engine::ComponentTypes::Register("RigidBody2D", [](engine::SceneObject& o, const json& d) {
+        auto* b = o.AddComponent<engine::RigidBody2D>();
+        Read(d, "velocity", b->velocity);
+        return b;
+    });
+    engine::ComponentTypes::Register("Animator", [](engine::SceneObject& o, const json& d) {
+        auto* a = o.AddComponent<engine::Animator>();
+        if (auto s = d.find("state"); s != d.end() && s->is_string()) a->Play(s->get<std::string>(), 0);
+        return a;
+    });
+}
+
+void RegisterTiles() {
+    engine::ComponentTypes::Register("TileMapWalkableViewer", [](engine::SceneObject& o, const json& d) {
+        auto* v = o.AddComponent<TileMapWalkableViewer>();
+        LinkComponent(v, d, "tilemapWalkable", &TileMapWalkableViewer::tilemapWalkable);
+        LinkComponent(v, d, "tilemapCurrent", &TileMapWalkableViewer::tilemapCurrent);
+        if (auto t = d.find("tileEnable"); t != d.end()) v->tileEnable = ReadTile(*t, "tileEnable");
+        if (auto t = d.find("tileDisable"); t != d.end()) v->tileDisable = ReadTile(*t, "tileDisable");
+        return v;
+    });
+}
+
+void RegisterLayers() {
+    engine::ComponentTypes::Register("MapLockedAreaDataManager", [](engine::SceneObject& o, const json& d) {
+        auto* m = o.AddComponent<MapLockedAreaDataManager>();
+        auto list = d.find("lockAreaDataList");
+        if (list == d.end() || !list->is_array()) return m;
+        for (const json& a : *list) {
+            if (!a.is_object()) continue;
+            AreaData area;
+            Read(a, "areaId", area.areaId);
+            Read(a, "isInternal", area.isInternal);
+            m->lockAreaDataList.push_back(area);
+            const size_t index = m->lockAreaDataList.size() - 1;
+            const engine::Handle<MapLockedAreaDataManager> self(m);
+            Link(o, [self, index, source = a.value("sourceMap", std::string()), cross = a.value("areaCross", std::string())] {
+                MapLockedAreaDataManager* owner = self.Get();
+                if (!owner || index >= owner->lockAreaDataList.size()) return;
+                AreaData& area = owner->lockAreaDataList[index];
+                if (!source.empty())
+                    if (engine::SceneObject* s = FindPath(*owner->sceneObject(), source))
+                        area.sourceMap = s->GetComponent<engine::TileLayer>();
+                if (!cross.empty()) area.areaCross = FindPath(*owner->sceneObject(), cross);
+            });
+        }
+        return m;
+    });
+    engine::ComponentTypes::Register("MapDataExport", [](engine::SceneObject& o, const json& d) {
+        auto* e = o.AddComponent<MapDataExport>();
+        LinkComponent(e, d, "walkable", &MapDataExport::walkable);
+        LinkComponent(e, d, "arrange", &MapDataExport::arrange);
+        LinkComponent(e, d, "inDoor", &MapDataExport::inDoor);
+        LinkComponent(e, d, "outDoor", &MapDataExport::outDoor);
+        LinkComponent(e, d, "rightWall", &MapDataExport::rightWall);
+        LinkComponent(e, d, "leftWall", &MapDataExport::leftWall);
+        Read(d, "dirName", e->dirName);
+        Read(d, "mapId", e->mapId);
+        return e;
+    });
+    engine::ComponentTypes::Register("MapDataExportManager", [](engine::SceneObject& o, const json& d) {
+        auto* e = o.AddComponent<MapDataExportManager>();
+        using M = MapDataExportManager;
+        LinkComponent(e, d, "tilemapWalkable", &M::tilemapWalkable);
+        LinkComponent(e, d, "tilemapArrangable", &M::tilemapArrangable);
+        LinkComponent(e, d, "tilemapJunk", &M::tilemapJunk);
+        LinkComponent(e, d, "tilemapInDoor", &M::tilemapInDoor);
+        LinkComponent(e, d, "tilemapOutDoor", &M::tilemapOutDoor);
+        LinkComponent(e, d, "tilemapRightWall", &M::tilemapRightWall);
+        LinkComponent(e, d, "tilemapLeftWall", &M::tilemapLeftWall);
+        LinkComponent(e, d, "tilemapCollider", &M::tilemapCollider);
+        return e;
+    });
+    engine::ComponentTypes::Register("MuseumMapDataExport", [](engine::SceneObject& o, const json& d) {
+        auto* e = o.AddComponent<MuseumMapDataExport>();
+        LinkComponent(e, d, "museumWalkable", &MuseumMapDataExport::museumWalkable);
+        Read(d, "fileName", e->fileName);
+        return e;
+    });
+}
+
+void RegisterCharacters() {
+    engine::ComponentTypes::Register("CharacterSkeletonAnimationController", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<CharacterSkeletonAnimationController>();
+        LinkComponent(c, d, "SkeletonGo", &CharacterSkeletonAnimationController::SkeletonGo);
+        if (auto s = d.find("mSkeletonAnimation"); s != d.end() && s->is_string()) {
+            const engine::Handle<CharacterSkeletonAnimationController> self(c);
+            Link(o, [self, path = s->get<std::string>()] {
+                CharacterSkeletonAnimationController* owner = self.Get();
+                if (!owner) return;
+                if (engine::SceneObject* target = FindPath(*owner->sceneObject(), path))
+                    owner->mSkeletonAnimation = FindSkeletonComponent(*target);
+            });
+        }
+        Read(d, "faceSkinName", c->faceSkinName);
+        Read(d, "backSkinName", c->backSkinName);
+        return c;
+    });
+    engine::ComponentTypes::Register("SkeletonAnimationAlphaController", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<SkeletonAnimationAlphaController>();
+        Read(d, "alpha", c->alpha);
+        return c;
+    });
+    engine::ComponentTypes::Register("MapPlayerController", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<MapPlayerController>();
+        Read(d, "moveSpeed", c->moveSpeed);
+        return c;
+    });
+    engine::ComponentTypes::Register("PlayerController", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<PlayerController>();
+        LinkComponent(c, d, "tilemap", &PlayerController::tilemap);
+        Read(d, "moveSpeed", c->moveSpeed);
+        return c;
+    });
+    engine::ComponentTypes::Register("MouseEventListenerTest", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<MouseEventListenerTest>();
+        LinkComponent(c, d, "player", &MouseEventListenerTest::player);
+        LinkComponent(c, d, "tileMap", &MouseEventListenerTest::tileMap);
+        LinkComponent(c, d, "colliderTileMap", &MouseEventListenerTest::colliderTileMap);
+        return c;
+    });
+}
+
+void RegisterInputAndCameras() {
     using engine::editor::RegisterComponent;
     RegisterComponent<MapPointEventListener>("MapPointEventListener", [](const json& d, MapPointEventListener& c) {
         Read(d, "dragDelta", c.dragDelta);
@@ -84,28 +321,43 @@ void RegisterMapComponentTypes() {
     RegisterComponent<MapCameraController>("MapCameraController",
                                            [](const json& d, MapCameraController& c) { Read(d, "smooth", c.smooth); });
     RegisterComponent<CameraController>("CameraController", [](const json& d, CameraController& c) {
-        BindPath(c, &CameraController::mapCamera, d, "mapCamera");
+        LinkComponent(&c, d, "mapCamera", &CameraController::mapCamera);
         Read(d, "scaleSensitivity", c.scaleSensitivity);
         Read(d, "maxFov", c.maxFov);
         Read(d, "minFov", c.minFov);
         Read(d, "DragMoveThreshold", c.DragMoveThreshold);
         Read(d, "DragLerpModifier", c.DragLerpModifier);
     });
+}
+
+void RegisterFurniture() {
+    using engine::editor::RegisterComponent;
     RegisterComponent<FurniturePointEventListener>(
         "FurniturePointEventListener",
         [](const json& d, FurniturePointEventListener& c) { Read(d, "pressInterval", c.pressInterval); });
     RegisterComponent<MapFurnitureController>("MapFurnitureController", [](const json& d, MapFurnitureController& c) {
-        BindPath(c, &MapFurnitureController::furnitureSpriteContainer, d, "furnitureSpriteContainer");
+        LinkComponent(&c, d, "furnitureSpriteContainer", &MapFurnitureController::furnitureSpriteContainer);
     });
     RegisterComponent<MapManager>("MapManager", [](const json& d, MapManager& c) {
-        BindPath(c, &MapManager::furnitureLayer, d, "furnitureLayer");
-        BindPath(c, &MapManager::walkableTileMap, d, "walkableTileMap");
+        LinkComponent(&c, d, "furnitureLayer", &MapManager::furnitureLayer);
+        LinkComponent(&c, d, "walkableTileMap", &MapManager::walkableTileMap);
     });
     RegisterComponent<DragingArrowContoller>("DragingArrowContoller", [](const json& d, DragingArrowContoller& c) {
-        BindPath(c, &DragingArrowContoller::arrow, d, "arrow");
-        BindPath(c, &DragingArrowContoller::redShadow, d, "redShadow");
-        BindPath(c, &DragingArrowContoller::greenShadow, d, "greenShadow");
+        LinkComponent(&c, d, "arrow", &DragingArrowContoller::arrow);
+        LinkComponent(&c, d, "redShadow", &DragingArrowContoller::redShadow);
+        LinkComponent(&c, d, "greenShadow", &DragingArrowContoller::greenShadow);
     });
+}
+
+}  // namespace
+
+void RegisterMapTypes() {
+    RegisterEnginePieces();
+    RegisterTiles();
+    RegisterLayers();
+    RegisterCharacters();
+    RegisterInputAndCameras();
+    RegisterFurniture();
 }
 
 }  // namespace BX::Map

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/resources/ResourceManager.h"
+#include "content/resources/SpriteRecord.h"
 #include "foundation/debug/Debug.h"
 #include "platform/engine/EditorData.h"
 #include "platform/engine/Engine.h"
@@ -165,14 +166,6 @@ void RegisterTweens() {
     });
 }
 
-std::shared_ptr<engine::Sprite> LoadSprite(const json& entry) {
-    ResourceManager* rm = ResourceManager::Instance();
-    if (!rm) return nullptr;
-    if (entry.is_string()) return rm->Load<engine::Sprite>(entry.get<std::string>());
-    if (entry.is_object()) return rm->LoadSprite(entry.value("sheet", std::string()), entry.value("sprite", std::string()), true);
-    return nullptr;
-}
-
 template <class T>
 T* AddFlipBook(engine::SceneObject& o, const json& d) {
     auto* book = o.AddComponent<T>();
@@ -183,7 +176,7 @@ T* AddFlipBook(engine::SceneObject& o, const json& d) {
         Read(*data, "flipY", book->animData.flipY);
         if (auto sprites = data->find("sprites"); sprites != data->end() && sprites->is_array())
             for (const json& s : *sprites) {
-                auto sprite = LoadSprite(s);
+                auto sprite = LoadSpriteRecord(s);
                 if (!sprite) BX::Debug::LogError("[Sheet4Anim] a sprite of '" + o.name() + "' was not found: " + s.dump());
                 else book->animData.sprites.push_back(std::move(sprite));
             }

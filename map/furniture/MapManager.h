@@ -18,6 +18,7 @@
 #include "map/furniture/FurnitureInfo.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TileLayer.h"
 
 namespace BX::Map {
 
@@ -30,7 +31,7 @@ public:
     // The last one created; none once it is destroyed.
     static MapManager* instance();
 
-    engine::Handle<engine::SceneObject> walkableTileMap;  // the walkable tile layer's object (not read here)
+    engine::Handle<engine::TileLayer> walkableTileMap;  // the walkable tile layer (not read here)
     engine::Handle<engine::Transform> furnitureLayer;     // parent of the furniture objects made
     std::map<int32_t, FurnitureSizeInfo> furnitureSizeInfoDic;
     std::map<int32_t, FurnitureBaseInfo> furnitureBaseInfoDic;

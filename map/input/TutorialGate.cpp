@@ -1,22 +1,12 @@
 #include "map/input/TutorialGate.h"
 
-#include <utility>
+#include "tutorial/manager/FtueManager.h"
 
 namespace BX::Map {
-namespace {
-
-std::function<bool()>& TheProbe() {
-    static std::function<bool()> probe;
-    return probe;
-}
-
-}  // namespace
 
 bool TutorialGate::SectionRunning() {
-    const auto& probe = TheProbe();
-    return probe && probe();
+    const FTUE::FtueManager* tutorial = FTUE::FtueManager::Instance();
+    return tutorial && tutorial->CurrentSection != nullptr;
 }
-
-void TutorialGate::SetProbe(std::function<bool()> probe) { TheProbe() = std::move(probe); }
 
 }  // namespace BX::Map

@@ -1,17 +1,13 @@
 #pragma once
-// What the map's touch input asks of the tutorial: is a tutorial section running? While
-// one runs, the map ignores gestures of two or more fingers. Main thread only.
-//
-// The answer comes from the tutorial engine's running section once a probe is attached
-// (SetProbe); without one no section runs.
-#include <functional>
-
+// What the map's touch input asks of the tutorial: is a tutorial section running (the
+// tutorial engine's CurrentSection is set)? While one runs, the map ignores gestures of
+// two or more fingers. Asking makes the tutorial engine on first use, as any use of its
+// instance does; once the application is quitting no section runs. Main thread only.
 namespace BX::Map {
 
 class TutorialGate {
 public:
     static bool SectionRunning();
-    static void SetProbe(std::function<bool()> probe);
 };
 
 }  // namespace BX::Map

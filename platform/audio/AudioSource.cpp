@@ -67,7 +67,7 @@ double AudioSource::Position() const {
     return 0;
 }
 
-void AudioSource::Start(float delay, bool delayed) {
+void AudioSource::BeginPlayback(float delay, bool delayed) {
     if (!isActiveAndEnabled()) {
         engine::Log::Warning("Can not play a disabled audio source");
         return;
@@ -78,9 +78,9 @@ void AudioSource::Start(float delay, bool delayed) {
     Record(delayed ? AudioEventKind::PlayDelayed : AudioEventKind::Play, delay);
 }
 
-void AudioSource::Play() { Start(0, false); }
+void AudioSource::Play() { BeginPlayback(0, false); }
 
-void AudioSource::PlayDelayed(float delay) { Start(std::isnan(delay) ? 0.0f : std::max(0.0f, delay), true); }
+void AudioSource::PlayDelayed(float delay) { BeginPlayback(std::isnan(delay) ? 0.0f : std::max(0.0f, delay), true); }
 
 void AudioSource::Pause() {
     if (!isPlaying()) return;

@@ -65,7 +65,7 @@ private:
     enum class State { Stopped, Playing, Paused };
     double Now() const;
     double Position() const;  // seconds since the clip's start; negative while delayed
-    void Start(float delay, bool delayed);
+    void BeginPlayback(float delay, bool delayed);
     void Record(AudioEventKind kind, float delay = 0) const;
 
     std::shared_ptr<AudioClip> clip_;

@@ -47,9 +47,25 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 viewport) const {
             viewport.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+// Screen points are worked out in pixels directly, not through the viewport: pixel-exact
+// inputs (a unit per pixel, whole-pixel rectangles) then give pixel-exact results.
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    const Axes a = AxesOf(*this);
+    const Vector3 d = world - a.position;
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float unitsPerPixel = orthographicSize * 2 / h;
+    if (unitsPerPixel == 0) return {w / 2, h / 2, Vector3::Dot(d, a.forward)};
+    return {Vector3::Dot(d, a.right) / unitsPerPixel + w / 2, Vector3::Dot(d, a.up) / unitsPerPixel + h / 2,
+            Vector3::Dot(d, a.forward)};
+}
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    const Axes a = AxesOf(*this);
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float unitsPerPixel = orthographicSize * 2 / h;
+    return a.position + a.right * ((screen.x - w / 2) * unitsPerPixel) + a.up * ((screen.y - h / 2) * unitsPerPixel) +
+           a.forward * screen.z;
+}
 
 Ray Camera::ViewportPointToRay(Vector3 viewport) const {
     const Vector3 origin = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});

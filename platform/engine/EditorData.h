@@ -3,13 +3,15 @@
 // registration of a factory that uses them. Each reader leaves its target as it was
 // when the key is missing or of the wrong kind. Booleans,
 // enumerations (integers), texts and numbers by their JSON kinds; vectors as arrays of
-// numbers; colours as [r, g, b] or [r, g, b, a].
+// numbers; colours as [r, g, b] or [r, g, b, a]. An integer target reads as GetInteger
+// does (JsonInteger.h); a float beyond its range leaves it as it was rather than being cast.
 #include <cstddef>
 #include <string>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/JsonInteger.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ObjectTree.h"
 
@@ -25,6 +27,14 @@ void Read(const nlohmann::json& d, const char* key, T& into) {
         if (it->is_number_integer()) into = static_cast<T>(it->get<int>());
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (it->is_string()) into = it->get<std::string>();
+    } else if constexpr (std::is_integral_v<T>) {
+        // A float beyond T's range is refused (GetInteger) rather than cast.
+        if (it->is_number()) {
+            try {
+                into = GetInteger<T>(*it);
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
     } else {
         if (it->is_number()) into = it->get<T>();
     }

@@ -25,6 +25,7 @@ struct ApplicationSettings {
     std::string persistentDataPath;
     std::string streamingAssetsPath;
     std::string temporaryCachePath;
+    std::string dataPath;  // the authoring project's data folder, the one holding "BXResources"
     std::string version = "1.0.0";
     std::string identifier = "com.varnelo.shop";
     bool quitRequested = false;

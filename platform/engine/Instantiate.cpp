@@ -45,7 +45,8 @@ SceneObject* CopyTree(const SceneObject& original, Transform* parent, bool root,
     if (!root) copy->SetActive(original.activeSelf());
     for (const auto& component : original.components()) {
         if (component->destroying()) continue;
-        const std::type_index type(typeid(*component));
+        const Component& c = *component;
+        const std::type_index type(typeid(c));
         auto it = Cloners().find(type);
         if (it == Cloners().end()) {
             WarnOnce(type, original.name());

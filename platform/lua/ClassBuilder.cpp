@@ -336,7 +336,7 @@ void ClassBuilderBase::AddProperty(std::string_view name, std::unique_ptr<Invoke
 }
 
 EnumBuilder::EnumBuilder(LuaState& state, std::string_view fullName)
-    : state_(state), table_(EnsureNamespace(state, fullName)) {}
+    : table_(EnsureNamespace(state, fullName)) {}
 
 EnumBuilder& EnumBuilder::Value(std::string_view name, int64_t value) {
     lua_State* L = table_.state();

@@ -374,7 +374,6 @@ public:
     EnumBuilder& Value(std::string_view name, int64_t value);
 
 private:
-    LuaState& state_;
     LuaTable table_;
 };
 

@@ -32,6 +32,12 @@ protected:
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(total) / 1024);
         return text;
     }
+    // "4 file(s) downloaded; 4 file(s) installed": every file of a served set.
+    std::string WholeSetCounts(const std::string& set) {
+        auto m = BX::Bundle::BundleManifest::CreateFromFile((Cdn(set) / "BundleManifest.dat").string());
+        std::string n = std::to_string(m->GetAllBundleData().size());
+        return n + " file(s) downloaded; " + n + " file(s) installed";
+    }
     ClientOptions InProcess() {
         ClientOptions o;
         o.content = content.string();
@@ -55,8 +61,8 @@ TEST_F(ClientE2E, FreshBootDownloadsTheNewerSetRunsItsScriptsAndASecondBootDownl
     EXPECT_TRUE(Has(out, "[demo] main script 1.0.1")) << out;
     EXPECT_TRUE(Has(out, "[demo] shop tick 1: 10 coins")) << out;
     EXPECT_TRUE(Has(out, "[demo] the shop closes (scripts 1.0.1)")) << out;  // quit reached the bridge
-    // scripts, sounds, furniture, shop table
-    EXPECT_TRUE(Has(out, "; bundles 1.0.1; 4 file(s) downloaded; 4 file(s) installed;")) << out;
+    EXPECT_TRUE(Has(out, "; bundles 1.0.1; " + WholeSetCounts("v2") + ";")) << out;
+    // The full bar with the set's size: the view rounds down, so 100% means every byte.
     const std::string size = SetSizeKiB("v2");
     EXPECT_TRUE(Has(out, "[progress] [####################] 100%  " + size + " of " + size + " KiB")) << out;
     EXPECT_LT(out.find("[state] UpdateState"), out.find("[state] LoadingState"));
@@ -82,7 +88,7 @@ TEST_F(ClientE2E, QuietViewStillCountsTheFiles) {
     std::string out;
     ASSERT_EQ(RunClient(out, {"--quiet-view", "--exit-at-map"}), 0) << out;
     EXPECT_FALSE(Has(out, "[state]")) << out;
-    EXPECT_TRUE(Has(out, "bundles 1.0.1; 4 file(s) downloaded; 4 file(s) installed")) << out;
+    EXPECT_TRUE(Has(out, "bundles 1.0.1; " + WholeSetCounts("v2"))) << out;
 }
 
 // While bytes arrive the bar moves with them (a slow CDN shows the steps between).
@@ -126,7 +132,7 @@ TEST_F(ClientE2E, UnattendedRetriesTakeACutTransferToTheNextCdn) {
     EXPECT_TRUE(Has(out, "[retry] pressing Retry in 0.5 s (1 left)")) << out;
     EXPECT_EQ(server->Count("lua.bundle", 0), 1);
     EXPECT_EQ(server->Count("lua.bundle", 1), 1);
-    EXPECT_TRUE(Has(out, "4 file(s) downloaded; 4 file(s) installed")) << out;
+    EXPECT_TRUE(Has(out, WholeSetCounts("v2"))) << out;
     ExpectWholeSet(out);
 }
 
@@ -159,7 +165,7 @@ TEST_F(ClientE2E, UpdateServerDownHoldsTheUpdateScreenUntilARetrySucceeds) {
     EXPECT_TRUE(screen->TipButton->Click());
     for (int i = 0; i < 600 && ClientHost::StateName() != "MapState"; ++i) client.Frame();
     EXPECT_EQ(ClientHost::StateName(), "MapState");
-    EXPECT_NE(client.SummaryLine().find("4 file(s) downloaded; 4 file(s) installed"), std::string::npos);  // view off
+    EXPECT_NE(client.SummaryLine().find(WholeSetCounts("v2")), std::string::npos);  // view off
     client.Quit();
 }
 

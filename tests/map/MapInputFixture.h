@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "map/input/TutorialGate.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Input.h"
@@ -52,7 +51,6 @@ protected:
     }
     void TearDown() override {
         varnelo::Lua::LuaFacade::Clear();
-        BX::Map::TutorialGate::SetProbe({});
         engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
     }
 

@@ -56,7 +56,7 @@ class DemoBundleWorld : public MapInputWorld {
 protected:
     void SetUp() override {
         MapInputWorld::SetUp();
-        BX::Map::RegisterMapComponentTypes();
+        BX::Map::RegisterMapTypes();
         ui::RegisterUITypes();
         engine::LayerMask::SetLayerName(8, "Hide");  // as the application names it
         const std::filesystem::path& out = BuiltBundles();

@@ -14,6 +14,8 @@
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/PolygonCollider2D.h"
 #include "map/input/UiHitTest.h"
+#include "tutorial/manager/FtueManager.h"
+#include "tutorial/manager/FtueSection.h"
 #include "tests/map/MapInputFixture.h"
 #include "tests/support/VectorExpect.h"
 
@@ -317,7 +319,8 @@ TEST_F(MapPointEventListenerTest, TwoFingersAreIgnoredWhileSomethingHoldsTheMap)
         MakeMap();
         cam->transform().SetLocalPosition({40, 0, -10});  // outside the bounds: a clamp would move it
         SceneObject* top = nullptr;
-        if (hold == Hold::Tutorial) BX::Map::TutorialGate::SetProbe([] { return true; });
+        if (hold == Hold::Tutorial)
+            BX::FTUE::FtueManager::Instance()->CurrentSection = std::make_shared<BX::FTUE::FtueSection>();
         if (hold == Hold::MaskPanel) {
             top = SceneObject::Create("TopCanvas");
             SceneObject::Create("MaskPanel", top);
@@ -337,13 +340,36 @@ TEST_F(MapPointEventListenerTest, TwoFingersAreIgnoredWhileSomethingHoldsTheMap)
         Input::EndTouch(1);
         Frames(2);
         // Clean up for the next case.
-        BX::Map::TutorialGate::SetProbe({});
+        BX::FTUE::FtueManager::Instance()->CurrentSection = nullptr;
         MapPointEventListener::isFinishing = false;
         if (top) engine::DestroyImmediate(top);
         engine::DestroyImmediate(cam->sceneObject()->transform().parent()->sceneObject());
         engine::DestroyImmediate(listener->sceneObject());
         Frame();
     }
+}
+
+TEST_F(MapPointEventListenerTest, OnceTheTutorialSectionEndsTwoFingersZoomAgain) {
+    MakeMap();
+    auto* tutorial = BX::FTUE::FtueManager::Instance();
+    tutorial->CurrentSection = std::make_shared<BX::FTUE::FtueSection>();
+    Input::BeginTouch(0, {440, 960});
+    Input::BeginTouch(1, {640, 960});
+    Frame();
+    Input::MoveTouch(1, {700, 960});
+    Frame();
+    EXPECT_FLOAT_EQ(cam->orthographicSize, 7);
+    Input::EndTouch(0);
+    Input::EndTouch(1);
+    Frames(2);
+    tutorial->CurrentSection = nullptr;
+    Input::BeginTouch(0, {440, 960});
+    Input::BeginTouch(1, {640, 960});
+    Frame();
+    Input::MoveTouch(1, {700, 960});
+    Frame();
+    EXPECT_LT(cam->orthographicSize, 7);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"OnMapPointDrag"});
 }
 
 TEST_F(MapPointEventListenerTest, WhileFinishingTapsAreStillReportedAndTheClampRuns) {
