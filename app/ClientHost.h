@@ -33,6 +33,7 @@ struct ClientOptions {
     bool trace = false;            // before each frame, "[frame] N <state> update=<stage> ..."
     bool frameGate = false;        // before each frame, wait for one byte on standard input
                                    // (a test's handle on the moment; end of input lifts it)
+    std::string mapInput;          // a map input script to replay (app/demo/MapInputDemo.h)
 };
 
 class ClientHost {
