@@ -59,6 +59,17 @@ TEST_F(CameraProjectionTest, LookingDownZHalfTheHeightIsTheSize) {
     ExpectNear(c->ScreenToWorldPoint(c->WorldToScreenPoint(w)), w);
 }
 
+// A unit per pixel on the default screen: whole pixels map to whole world units exactly
+// (code that lays UI rectangles over world objects compares them exactly).
+TEST_F(CameraProjectionTest, AUnitPerPixelIsExact) {
+    Screen::SetResolution(1080, 1920);
+    Camera* c = MakeCamera({540, 960, -10}, {0, 0, 0}, 960);
+    for (const Vector3 w : {Vector3{100, 200, 0}, Vector3{400, 350, 0}, Vector3{175, 237.5f, 0}, Vector3{325, 312.5f, 0}}) {
+        EXPECT_EQ(c->WorldToScreenPoint(w), (Vector3{w.x, w.y, 10}));
+        EXPECT_EQ(c->ScreenToWorldPoint({w.x, w.y, 10}), w);
+    }
+}
+
 TEST_F(CameraProjectionTest, RaysStartOnTheNearPlaneAlongTheViewDirection) {
     Camera* c = MakeCamera({0, 10, 0}, {90, 0, 0}, 5);  // looking straight down
     const engine::Ray r = c->ScreenPointToRay({750, 250, 0});
