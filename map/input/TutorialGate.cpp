@@ -5,7 +5,7 @@
 namespace BX::Map {
 
 bool TutorialGate::SectionRunning() {
-    const FTUE::FtueManager* tutorial = FTUE::FtueManager::Instance();
+    const FTUE::FtueManager* tutorial = FTUE::FtueManager::Existing();
     return tutorial && tutorial->CurrentSection != nullptr;
 }
 

@@ -286,6 +286,7 @@ TEST_F(MapPointEventListenerTest, PinchingZoomsByTheDistanceGainedSinceTheSecond
     const float step = maptest::kFrame * 60 * 2 * 0.1f;
     EXPECT_FLOAT_EQ(cam->orthographicSize, 7 - step);
     EXPECT_FLOAT_EQ(listener->_newSize, 7 - step);
+    EXPECT_EQ(BX::FTUE::FtueManager::Existing(), nullptr) << "asking about the tutorial made no tutorial engine";
     Frame();  // held apart: both stationary, no zoom
     EXPECT_FLOAT_EQ(cam->orthographicSize, 7 - step);
     Input::MoveTouch(1, {700, 961});  // still about 60 px gained since touch-down: the same step again
