@@ -42,7 +42,9 @@ TEST_F(MapInputDemoE2E, TheDemoMapAnswersTheDemoScript) {
         const std::string line = std::string("[demo] map: ") + call;
         EXPECT_EQ(out.find(line), out.rfind(line)) << call << "\n" << out;
     }
-    const std::string camera = Find(out, R"(\[map-camera\] at \((-?[0-9.]+), 0\.00\), size 7\.00\n\[map-input\] tap \(300)");
+    // The camera's first rest after the drag.
+    const std::string camera = Find(out.substr(out.find("[demo] map: OnMapPointDrag")),
+                                    R"(\[map-camera\] at \((-?[0-9.]+), 0\.00\), size 7\.00)");
     ASSERT_FALSE(camera.empty()) << out;
     EXPECT_GT(std::stof(camera), 1.5f) << "the drag and its glide moved the camera right";
 }
