@@ -18,6 +18,7 @@
 #include "content/update/BundleDownloader.h"
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
+#include "map/MapComponentTypes.h"
 #include "map/WalkableAreaBindings.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -26,6 +27,9 @@
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/WebRequest.h"
+#include "platform/render/Rendering.h"
+#include "presentation/PresentationComponentTypes.h"
+#include "presentation/ui/UIScriptClasses.h"
 #include "shell/boot/BootComponents.h"
 #include "shell/boot/GameFSM.h"
 #include "shell/boot/GameMain.h"
@@ -101,15 +105,45 @@ bool ClientHost::Boot() {
     // The application's built-in settings records, at their defaults.
     engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>());
     engine::Resources::Register("BXResourceData", std::make_shared<BX::Performance::BXResourceData>());
+    // What scenes, templates and scripts may hold: the shell's components and script
+    // classes first (the others' script classes build on them), then the map's, the
+    // presentation's (the UI layer's and its widgets' included) and the UI classes.
     varnelo::RegisterBootComponentTypes();
     BX::Map::InstallWalkableAreaBindings();
+    BX::Presentation::RegisterPresentationTypes();
+    BX::Map::RegisterMapTypes();
+    BxLuaScriptMng::Instance()->AddBindings(BX::Presentation::UIScriptClassRegistrations());
+    // Cameras draw every frame.
+    engine::render::Rendering::AttachToEngine();
+    if (!LoadInput()) return false;
     // The layer idle pooled objects move to.
     engine::LayerMask::SetLayerName(8, "Hide");
     engine::UseSceneFolder(*engine_, (std::filesystem::path(o_.content) / "Scenes").string());
     return engine_->LoadScene(o_.scene);
 }
 
+bool ClientHost::LoadInput() {
+    if (o_.input.empty()) return true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(o_.input, ec);
+    // A script is a few lines; a huge file is a mistake, not input.
+    if (ec || size > (1u << 20)) {
+        engine::Log::Error("bxclient: cannot use the input script " + o_.input + (ec ? "" : " (over 1 MiB)"));
+        return false;
+    }
+    input_ = std::make_unique<InputReplay>(ParseInputScript(ReadFile(o_.input), o_.input));
+    return true;
+}
+
+// Fed between frames, so the next frame sees it.
+void ClientHost::FeedInput() {
+    if (!input_ || mapFrame_ < 0 || input_->done()) return;
+    input_->Feed(frames_ - mapFrame_, engine::Time::unscaledTime() - mapGameTime_,
+                 [this](const std::string& gesture) { view_.Print("input", gesture); });
+}
+
 void ClientHost::Frame() {
+    FeedInput();
     if (o_.fixedStep) {
         // Transfers run on wall time: while one is busy, it gets up to a frame's time.
         if (engine::WebRequest::RunningCount() > 0) engine::WebRequest::TransferBetweenFrames(static_cast<int>(kFrameTime * 1000));
@@ -133,6 +167,8 @@ void ClientHost::Frame() {
     if (mapFrame_ < 0 && StateName() == "MapState") {
         mapFrame_ = frames_;
         mapSeconds_ = WallNow() - start_;
+        mapGameTime_ = engine::Time::unscaledTime();
+        for (auto& hook : mapStateHooks_) hook(*this);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ClientPrompt.h"
+#include "app/InputReplay.h"
 #include "app/ClientSummary.h"
 #include "app/ClientView.h"
 #include "app/TerminalKeys.h"
@@ -33,7 +34,8 @@ struct ClientOptions {
     bool trace = false;            // before each frame, "[frame] N <state> update=<stage> ..."
     bool frameGate = false;        // before each frame, wait for one byte on standard input
                                    // (a test's handle on the moment; end of input lifts it)
-    std::string mapInput;          // a map input script to replay (app/demo/MapInputDemo.h)
+    std::string input;             // a script of taps, drags and long presses (InputReplay.h),
+                                   // replayed from the map state on; empty: none
 };
 
 class ClientHost {
@@ -62,6 +64,9 @@ public:
     // and installed, then whatever the added sources set (called in the order added).
     void AddSummarySource(std::function<void(ClientSummary&)> source) { summarySources_.push_back(std::move(source)); }
     std::string SummaryLine();
+    // Called once, right after the first frame of the map state (with or without the
+    // view), in the order added: where a piece of the run sets up what it shows there.
+    void AtMapState(std::function<void(ClientHost&)> hook) { mapStateHooks_.push_back(std::move(hook)); }
     int frames() const { return frames_; }
     int mapFrame() const { return mapFrame_; }     // -1 until the map state
     double mapSeconds() const { return mapSeconds_; }
@@ -69,6 +74,8 @@ public:
 private:
     double Elapsed() const;
     void Trace() const;
+    bool LoadInput();
+    void FeedInput();
 
     ClientOptions o_;
     std::unique_ptr<engine::Engine> engine_;
@@ -77,7 +84,9 @@ private:
     std::unique_ptr<TerminalKeys> keys_;
     ClientSummary summary_;
     std::vector<std::function<void(ClientSummary&)>> summarySources_;
+    std::vector<std::function<void(ClientHost&)>> mapStateHooks_;
+    std::unique_ptr<InputReplay> input_;
     int frames_ = 0, mapFrame_ = -1;
-    double mapSeconds_ = 0;
+    double mapSeconds_ = 0, mapGameTime_ = 0;
     double start_ = 0, last_ = 0;
 };

@@ -4,7 +4,10 @@
 //
 //   bxclient [--content DIR] [--data DIR] [--update-url URL] [--frames N | --seconds S]
 //            [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]
-//            [--retry N] [--retry-after S] [--trace] [--frame-gate] [--map-input FILE]
+//            [--retry N] [--retry-after S] [--trace] [--frame-gate] [--input FILE]
+//
+// --input replays a script of taps, drags and long presses from the map state on
+// (app/InputReplay.h; the demo's is demo/input/run.txt).
 //
 // Exit status: 0 when the map state was reached and the run did not end on an update
 // prompt, 1 otherwise, 2 for bad arguments.
@@ -15,6 +18,8 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/ShopSoundDemo.h"
+#include "app/demo/ShopWalkDemo.h"
 #include "app/demo/MapInputDemo.h"
 
 namespace {
@@ -23,7 +28,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: bxclient [--content DIR] [--data DIR] [--update-url URL] [--frames N | --seconds S]\n"
                  "                [--fixed-step] [--log-level info|warning|error] [--scene NAME] [--quiet-view] [--exit-at-map]\n"
-                 "                [--retry N] [--retry-after S] [--trace] [--frame-gate] [--map-input FILE]\n"
+                 "                [--retry N] [--retry-after S] [--trace] [--frame-gate] [--input FILE]\n"
                  "At a terminal, r presses the update prompt's button and q quits.\n");
 }
 
@@ -41,7 +46,7 @@ bool Parse(int argc, char** argv, ClientOptions& o) {
         else if (a == "--data" && (v = value())) o.data = v;
         else if (a == "--update-url" && (v = value())) o.updateUrl = v;
         else if (a == "--scene" && (v = value())) o.scene = v;
-        else if (a == "--map-input" && (v = value())) o.mapInput = v;
+        else if (a == "--input" && (v = value())) o.input = v;
         else if (a == "--frames" && (v = value())) o.frames = std::atoi(v);
         else if (a == "--seconds" && (v = value())) o.seconds = std::atof(v);
         else if (a == "--retry" && (v = value())) o.retries = std::max(0, std::atoi(v));
@@ -70,8 +75,10 @@ int main(int argc, char** argv) {
     }
     auto start = std::chrono::steady_clock::now();
     ClientHost client(o);
+    AttachShopWalkDemo(client);
+    AttachShopSoundDemo(client);
+    AttachMapInputDemo(client);
     if (!client.Boot()) return 1;
-    if (!o.mapInput.empty()) AttachMapInputDemo(client, o.mapInput);
     bool reached = client.Run();
     std::string state = ClientHost::StateName();
     std::string figures = client.SummaryLine();

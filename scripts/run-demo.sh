@@ -3,8 +3,7 @@
 # server and CDN (serving the newer set) on 127.0.0.1, boots the client on the demo
 # content against it, and stops the servers. The data folder is kept between runs, so a
 # second run finds nothing to download. An update error is retried twice by itself (at a
-# terminal, r retries at once and q quits). The demo map replays the touches of
-# demo/input/map.txt.
+# terminal, r retries at once and q quits).
 #   scripts/run-demo.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,5 +37,4 @@ UPDATE_URL=$(read_line "$RUN/dev-server.out" update_url)
 echo "run-demo: update server and CDN at $UPDATE_URL"
 
 "$BUILD/app/bxclient" --content "$RUN/content" --data "$RUN/data" --update-url "$UPDATE_URL" \
-    --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1 \
-    --map-input demo/input/map.txt
+    --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1 --input demo/input/run.txt
