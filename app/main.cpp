@@ -18,9 +18,10 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/MapInputDemo.h"
+#include "app/demo/ShopGirlSkeletonDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
-#include "app/demo/MapInputDemo.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     ClientHost client(o);
     AttachShopWalkDemo(client);
     AttachShopSoundDemo(client);
+    AttachShopGirlSkeletonDemo(client);
     AttachMapInputDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();

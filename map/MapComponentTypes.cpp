@@ -13,10 +13,12 @@
 #include "map/camera/CameraController.h"
 #include "map/camera/MapCameraController.h"
 #include "map/characters/CharacterSkeletonAnimationController.h"
+#include "map/characters/CharacterWorldSkeleton.h"
 #include "map/characters/MapPlayerController.h"
 #include "map/characters/MouseEventListenerTest.h"
 #include "map/characters/PlayerController.h"
 #include "map/characters/SkeletonAnimationAlphaController.h"
+#include "map/characters/WalkAnimationFollower.h"
 #include "map/furniture/DragingArrowContoller.h"
 #include "map/furniture/FurniturePointEventListener.h"
 #include "map/furniture/MapFurnitureController.h"
@@ -308,6 +310,15 @@ void RegisterCharacters() {
         LinkComponent(c, d, "tileMap", &MouseEventListenerTest::tileMap);
         LinkComponent(c, d, "colliderTileMap", &MouseEventListenerTest::colliderTileMap);
         return c;
+    });
+    engine::ComponentTypes::Register("CharacterWorldSkeleton", [](engine::SceneObject& o, const json& d) {
+        auto* c = o.AddComponent<CharacterWorldSkeleton>();
+        Read(d, "sortingLayer", c->sortingLayerName);
+        Read(d, "sortingOrder", c->sortingOrder);
+        return c;
+    });
+    engine::ComponentTypes::Register("WalkAnimationFollower", [](engine::SceneObject& o, const json&) {
+        return o.AddComponent<WalkAnimationFollower>();
     });
 }
 

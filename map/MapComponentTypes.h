@@ -37,6 +37,8 @@
 //   "MapFurnitureController": "furnitureSpriteContainer" (path).
 //   "MapManager": "furnitureLayer", "walkableTileMap" (paths).
 //   "DragingArrowContoller": "arrow", "redShadow", "greenShadow" (paths).
+//   "CharacterWorldSkeleton": "sortingLayer", "sortingOrder" (of the skeleton's renderer).
+//   "WalkAnimationFollower": no fields.
 namespace BX::Map {
 
 void RegisterMapTypes();

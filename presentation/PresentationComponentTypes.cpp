@@ -14,6 +14,7 @@
 #include "presentation/animation/Sheet4Anim.h"
 #include "presentation/billboards/OrbitBillboard.h"
 #include "presentation/billboards/SimpleBillboard.h"
+#include "presentation/graphics/GraphicsComponentTypes.h"
 #include "presentation/tweens/AlphaTween.h"
 #include "presentation/tweens/ColorTween.h"
 #include "presentation/tweens/PositionTween.h"
@@ -259,6 +260,7 @@ void RegisterPresentationTypes() {
     RegisterProcessorFactories();
     ui::RegisterUITypes();
     RegisterUIWidgetTypes();
+    RegisterGraphicsTypes();
 }
 
 }  // namespace BX::Presentation

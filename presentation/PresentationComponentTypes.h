@@ -28,6 +28,7 @@
 //     component), "axis". "OrbitBillboard": "cameraToFace",
 //     "anchorObject" (a scene path), "anchorPosition", "distToAnchor",
 //     "updateInterval", "inverseDirection". Scene paths are found at the first frame.
+//   "TextureSpriteRenderer", "WaterSurface", "WaterRipple": graphics/GraphicsComponentTypes.h.
 namespace BX::Presentation {
 
 void RegisterPresentationTypes();

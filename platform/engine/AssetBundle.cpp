@@ -12,6 +12,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MaterialAsset.h"
 
 namespace engine {
 namespace {
@@ -266,6 +267,10 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::Decode(const Entry& e) {
             }
             break;
         }
+        case AssetType::Material:
+            if (auto m = DecodeMaterial(shortName, std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size())))
+                out.push_back(std::move(m));
+            break;
         case AssetType::Settings: {
             std::string json(e.data.begin(), e.data.end());
             auto doc = nlohmann::json::parse(json, nullptr, false);

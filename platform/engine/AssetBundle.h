@@ -29,7 +29,7 @@ enum class AssetType : uint8_t {
     SpriteSheet = 3,  // u32 PNG length | PNG | u32 count | per sprite: u32 name length, name, f32 x y w h
     SpriteAtlas = 4,  // JSON {"sprites": [names]}
     Template = 5,     // JSON scene-object tree with components and their editor data
-    Material = 6,     // JSON {"shader": name, "floats": {name: value}, "keywords": [..]}
+    Material = 6,     // JSON {"shader", "floats", "colors", "keywords"}: loads as a Material
     Settings = 7,     // JSON {"type": record type name, ...fields}
     AudioClip = 8,    // WAV file bytes; decoded by the audio stand-in (platform/audio)
 };

@@ -5,6 +5,7 @@
 // system through a handle: kept across frames, it does nothing once the system is gone.
 // The object tree type is "ParticleSystem".
 #include "platform/engine/Handle.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
 
 namespace engine {
@@ -40,5 +41,9 @@ public:
 private:
     float startRotationX_ = 0, startRotationY_ = 0, startRotationZ_ = 0;
 };
+
+// The renderer of a particle system's particles (headless: it draws nothing); code that
+// restyles an object's renderers tells it apart from mesh and sprite renderers.
+class ParticleSystemRenderer : public Renderer {};
 
 }  // namespace engine

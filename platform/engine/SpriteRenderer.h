@@ -14,6 +14,9 @@ public:
     Color color = Color::white();
     bool flipX = false;
     bool flipY = false;
+    // The size in world units a sliced or tiled sprite is drawn at; kept as data (the
+    // headless renderer draws every sprite at its pixels per unit).
+    Vector2 size;
 };
 
 }  // namespace engine

@@ -80,6 +80,16 @@ void DrawScene(Camera& camera, const std::shared_ptr<RenderTexture>& target,
         const detail::SceneDrawable& d = drawables[i];
         const detail::SourceImage image = detail::ImageOf(d.texture.get());
         if (!image) continue;
+        if (d.triangle) {
+            detail::Triangle t;
+            for (int k = 0; k < 3; ++k) {
+                t.corner[k] = p.Point(d.corners[k]);
+                t.uv[k] = d.uvs[k];
+            }
+            t.tint = d.tint;
+            detail::DrawTriangle(image, out, t);
+            continue;
+        }
         detail::Quad q;
         q.origin = p.Point(d.origin);
         q.edgeU = p.Vector(d.edgeU);

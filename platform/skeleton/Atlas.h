@@ -1,10 +1,15 @@
 #pragma once
 // The skeletal-animation runtime's atlas records: a page (one texture of an atlas) and a
-// region (a named rectangle of a page that attachments draw), and the contract of an
-// atlas asset, the object a skeleton data asset lists its atlases by. Plain data; the
-// runtime that reads them (skeleton data, attachments, components) builds on these.
+// region (a named rectangle of a page that attachments draw), the atlas that holds them,
+// and the contract of an atlas asset, the object a skeleton data asset lists its atlases
+// by. Plain data; the runtime that reads them (skeleton data, attachments, components)
+// builds on these.
+//
+// Texture coordinates follow the draws (origin at the texture's bottom left): (u, v) is
+// the region's top-left corner and (u2, v2) its bottom-right one, so v > v2.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Asset.h"
@@ -14,8 +19,15 @@ namespace skeleton {
 
 // Pixel formats a page names (the atlas text's "format:" line).
 enum class Format { Alpha, Intensity, LuminanceAlpha, RGB565, RGBA4444, RGB888, RGBA8888 };
-enum class TextureFilter { Nearest, Linear, MipMap, MipMapNearestNearest, MipMapLinearNearest, MipMapNearestLinear,
-                           MipMapLinearLinear };
+enum class TextureFilter {
+    Nearest,
+    Linear,
+    MipMap,
+    MipMapNearestNearest,
+    MipMapLinearNearest,
+    MipMapNearestLinear,
+    MipMapLinearLinear
+};
 enum class TextureWrap { MirroredRepeat, ClampToEdge, Repeat };
 
 // One page of an atlas. Owned by shared pointer, so regions can name their page weakly.
@@ -51,7 +63,22 @@ struct AtlasRegion {
     std::vector<int> splits, pads;
 };
 
-class Atlas;
+// A region covering a whole texture on a page of its own, drawn with `material` (which
+// is given the texture as its main texture); the region keeps its page alive. Named
+// `name`; none without a texture.
+std::shared_ptr<AtlasRegion> RegionOfTexture(std::string name, std::shared_ptr<engine::Texture> texture,
+                                             std::shared_ptr<engine::Material> material);
+
+// Pages and their regions, as an atlas text describes them (AtlasText.h). The pages are
+// owned here; regions name theirs weakly.
+class Atlas {
+public:
+    std::vector<std::shared_ptr<AtlasPage>> pages;
+    std::vector<std::shared_ptr<AtlasRegion>> regions;
+
+    // The first region of that name, or none.
+    std::shared_ptr<AtlasRegion> FindRegion(std::string_view name) const;
+};
 
 // An atlas asset as a skeleton data asset lists it: its materials, whether it is
 // loaded, and the atlas it reads attachments from (none for atlases that hand out their

@@ -388,4 +388,58 @@ void DrawQuad(const SourceImage& src, TargetImage dst, const Quad& q) {
     }
 }
 
+namespace {
+
+// Twice the signed area of (a, b, p): positive when p lies left of a -> b.
+inline double Edge(Vector2 a, Vector2 b, double px, double py) {
+    return (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
+}
+
+// The tie rule for a centre exactly on the edge a -> b of a counter-clockwise triangle:
+// a top edge (horizontal, running left) or a left edge (running down) owns it.
+inline bool OwnsTies(Vector2 a, Vector2 b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
+
+}  // namespace
+
+void DrawTriangle(const SourceImage& src, TargetImage dst, const Triangle& tri) {
+    if (!src || !dst.pixels) return;
+    const Tint tint{ToByte(tri.tint.r), ToByte(tri.tint.g), ToByte(tri.tint.b), ToByte(tri.tint.a)};
+    if (tint.a == 0) return;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    Vector2 p[3] = {tri.corner[0], tri.corner[1], tri.corner[2]};
+    Vector2 uv[3] = {tri.uv[0], tri.uv[1], tri.uv[2]};
+    double area = Edge(p[0], p[1], p[2].x, p[2].y);
+    if (std::fabs(area) < 1e-9) return;
+    if (area < 0) {  // make it counter-clockwise, so "inside" is left of every edge
+        std::swap(p[1], p[2]);
+        std::swap(uv[1], uv[2]);
+        area = -area;
+    }
+    const double minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
+    const double minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
+    const int x0 = std::max(0, static_cast<int>(std::ceil(minX - 0.5)));
+    const int x1 = std::min(dst.width - 1, static_cast<int>(std::floor(maxX - 0.5)));
+    const int y0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
+    const int y1 = std::min(dst.height - 1, static_cast<int>(std::floor(maxY - 0.5)));
+    const bool ties[3] = {OwnsTies(p[1], p[2]), OwnsTies(p[2], p[0]), OwnsTies(p[0], p[1])};
+    for (int y = y0; y <= y1; ++y) {
+        uint8_t* row = dst.pixels + size_t(dst.height - 1 - y) * size_t(dst.width) * 4;
+        const double cy = y + 0.5;
+        for (int x = x0; x <= x1; ++x) {
+            const double cx = x + 0.5;
+            const double w[3] = {Edge(p[1], p[2], cx, cy), Edge(p[2], p[0], cx, cy), Edge(p[0], p[1], cx, cy)};
+            bool inside = true;
+            for (int k = 0; k < 3 && inside; ++k) inside = w[k] > 0 || (w[k] == 0 && ties[k]);
+            if (!inside) continue;
+            const double u = (w[0] * uv[0].x + w[1] * uv[1].x + w[2] * uv[2].x) / area;
+            const double v = (w[0] * uv[0].y + w[1] * uv[1].y + w[2] * uv[2].y) / area;
+            uint8_t fetched[4];
+            Fetch(src, u, v, fetched);
+            uint32_t texel = Load(fetched);
+            if (tinted) texel = Tinted(texel, tint);
+            if ((texel >> 24) != 0) Store(row + size_t(x) * 4, BlendOver(texel, Load(row + size_t(x) * 4)));
+        }
+    }
+}
+
 }  // namespace engine::render::detail

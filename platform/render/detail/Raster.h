@@ -59,4 +59,15 @@ struct Quad {
 };
 void DrawQuad(const SourceImage& source, TargetImage target, const Quad& quad);
 
+// A textured triangle in target pixels, each corner with its texture coordinate, tinted
+// and blended like a quad. A texel is covered when its centre lies inside; a centre on
+// an edge belongs to the triangle on the edge's left or upper side, so triangles that
+// share an edge cover each texel once.
+struct Triangle {
+    Vector2 corner[3];
+    Vector2 uv[3];
+    Color tint = Color::white();
+};
+void DrawTriangle(const SourceImage& source, TargetImage target, const Triangle& triangle);
+
 }  // namespace engine::render::detail

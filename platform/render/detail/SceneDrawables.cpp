@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Mesh.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/render/Graphics.h"
@@ -25,7 +27,54 @@ struct Collector {
         d.sequence = static_cast<uint32_t>(count);
         ++count;
         d.layer = object.layer();
+        d.triangle = false;
         return d;
+    }
+
+    // The triangles of one sub-mesh, placed by the object's transform; each is tinted by
+    // its first corner's colour (times `tint`). Indices outside the mesh skip the triangle.
+    void AddTriangles(const SceneObject& object, const Mesh& mesh, const Mesh::Triangles& triangles,
+                      const std::shared_ptr<Texture>& texture, int sortingLayer, int sortingOrder, Color tint) {
+        if (!texture) return;
+        const Transform& t = object.transform();
+        const size_t n = mesh.vertices.size();
+        const bool hasUV = mesh.uv.size() == n, hasColors = mesh.colors.size() == n;
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            const int32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+            if (a < 0 || b < 0 || c < 0 || size_t(a) >= n || size_t(b) >= n || size_t(c) >= n) continue;
+            SceneDrawable& d = Next(object);
+            d.triangle = true;
+            d.sortingLayer = sortingLayer;
+            d.sortingOrder = sortingOrder;
+            const int32_t corner[3] = {a, b, c};
+            for (int k = 0; k < 3; ++k) {
+                d.corners[k] = t.TransformPoint(mesh.vertices[size_t(corner[k])]);
+                d.uvs[k] = hasUV ? mesh.uv[size_t(corner[k])] : Vector2{};
+            }
+            const Color c0 = hasColors ? mesh.colors[size_t(a)] : Color::white();
+            d.tint = {c0.r * tint.r, c0.g * tint.g, c0.b * tint.b, c0.a * tint.a};
+            d.texture = texture;
+        }
+    }
+
+    void AddMesh(const MeshRenderer& r) {
+        const MeshFilter* filter = r.sceneObject()->GetComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh) return;
+        const Mesh& mesh = *filter->sharedMesh;
+        const int layer = SortingLayers::ValueOf(r.sortingLayerName);
+        for (size_t i = 0; i < mesh.subMeshes.size() && i < r.materialCount(); ++i)
+            if (const auto& m = r.sharedMaterialAt(i))
+                AddTriangles(*r.sceneObject(), mesh, mesh.subMeshes[i], m->mainTexture(), layer, r.sortingOrder,
+                             Color::white());
+    }
+
+    void AddCanvasMesh(const CanvasRenderer& r) {
+        const Mesh& mesh = *r.mesh();
+        std::shared_ptr<Texture> texture = r.texture();
+        if (!texture && r.material()) texture = r.material()->mainTexture();
+        if (!texture) texture = Graphics::whiteTexture();
+        for (const auto& triangles : mesh.subMeshes)
+            AddTriangles(*r.sceneObject(), mesh, triangles, texture, defaultLayer, 0, r.GetColor());
     }
 
     // A local rectangle [x0, x1] x [y0, y1] of the object, placed in the world.
@@ -96,6 +145,10 @@ struct Collector {
                 if (cameras) cameras->push_back(camera);
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(component)) {
                 if (sr->sprite) AddSprite(*sr);
+            } else if (auto* mr = dynamic_cast<MeshRenderer*>(component)) {
+                AddMesh(*mr);
+            } else if (auto* cr = dynamic_cast<CanvasRenderer*>(component)) {
+                if (cr->mesh()) AddCanvasMesh(*cr);
             } else if (auto* image = dynamic_cast<Image*>(component)) {
                 if (rect) AddUI(object, *rect, UIDrawing::TextureOf(*image), UIDrawing::UVRectOf(*image), image->color);
             } else if (auto* raw = dynamic_cast<RawImage*>(component)) {

@@ -1,8 +1,10 @@
 #pragma once
 // What cameras draw, gathered once per frame from the scene: every visible sprite
 // renderer, UI image and raw image, as a textured rectangle in world space with its
-// culling layer and its sort key. UI elements draw at their RectTransform's world
-// rectangle, in the "Default" sorting layer at order 0. Main thread only.
+// culling layer and its sort key, and every triangle of the meshes of visible mesh
+// renderers and of canvas renderers that carry a mesh. UI elements draw at their
+// RectTransform's world rectangle (canvas renderers: their mesh in the object's space),
+// in the "Default" sorting layer at order 0. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +24,10 @@ struct SceneDrawable {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     Color tint = Color::white();
     std::shared_ptr<Texture> texture;
+    // A triangle: these world corners and texture coordinates instead of the quad above.
+    bool triangle = false;
+    Vector3 corners[3];
+    Vector2 uvs[3];
 };
 
 // Fills `out` (its storage is kept between frames) from the current engine's scene and,

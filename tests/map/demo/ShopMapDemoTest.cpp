@@ -16,6 +16,7 @@
 #include "map/MapComponentTypes.h"
 #include "map/TilePathFinder.h"
 #include "map/characters/CharacterSkeletonAnimationController.h"
+#include "map/characters/CharacterWorldSkeleton.h"
 #include "map/characters/PlayerController.h"
 #include "map/characters/WalkPrinter.h"
 #include "map/layers/MapLockedAreaDataManager.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "presentation/skeleton/SkeletonWrap.h"
 #include "tests/map/layers/MapExportFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/bundle-builder/BundleBuilder.h"
@@ -66,6 +68,7 @@ protected:
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     }
     void TearDown() override {
+        BX::Skeleton::SkeletonWrap::DestroyInstance();
         BX::BundleManager::DestroyInstance();
         BX::ResourceManager::DestroyInstance();
     }
@@ -92,8 +95,7 @@ TEST_F(ShopMapDemo, TheTemplateBringsItsLayersFurnitureAndCharacterWithTheirSpri
     At<engine::TileLayer>("RightWall")->GetTileQuads(quads);
     EXPECT_EQ(quads.size(), 6u);
     EXPECT_FALSE(At<engine::TileLayer>("Walkable")->enabled());  // data layers are not drawn
-    for (const char* f : {"Furniture/Counter", "Furniture/Shelf", "Furniture/Table", "Furniture/Plant", "ShopGirl/Body",
-                          "LockedArea2/Cross"})
+    for (const char* f : {"Furniture/Counter", "Furniture/Shelf", "Furniture/Table", "Furniture/Plant", "LockedArea2/Cross"})
         EXPECT_NE(At<engine::SpriteRenderer>(f)->sprite, nullptr) << f;
     auto* areas = map->GetComponent<MapLockedAreaDataManager>();
     EXPECT_EQ(areas->GetMaxAreaId(), 3);
@@ -101,6 +103,56 @@ TEST_F(ShopMapDemo, TheTemplateBringsItsLayersFurnitureAndCharacterWithTheirSpri
     auto* walker = At<PlayerController>("ShopGirl");
     EXPECT_EQ(walker->tilemap.Get(), At<engine::TileLayer>("Walkable"));
     EXPECT_EQ(At<CharacterSkeletonAnimationController>("ShopGirl")->faceSkinName, "ALL/girl_f_body");
+}
+
+// The girl is the default skeleton from the set's spine bundle; along the walk her skin,
+// mirror and animation follow the direction she heads in, and she stands idle at the end.
+TEST_F(ShopMapDemo, TheGirlIsASkeletonWhoseAnimationTurnsWithTheWalk) {
+    auto* girl = At<CharacterWorldSkeleton>("ShopGirl/Skeleton");
+    ASSERT_NE(girl, nullptr);
+    ASSERT_TRUE(girl->runtime() && girl->runtime()->valid());
+    EXPECT_EQ(At<CharacterSkeletonAnimationController>("ShopGirl")->skeleton(), girl);
+    auto* world = dynamic_cast<skeleton::WorldSkeleton*>(girl->runtime());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->meshRenderer()->sortingOrder, 20);
+    eng.Step(1.0f / 30);
+    auto playing = [&] {
+        const auto entry = girl->animationState()->GetCurrent(0);
+        return entry ? std::string(entry->animationName) : "";
+    };
+    EXPECT_EQ(playing(), "idle_f");
+    EXPECT_EQ(*girl->skinName(), "ALL/girl_f_body");
+
+    auto table = std::make_shared<WalkableTable>();
+    SetLayerInWalkableTable(*At<engine::TileLayer>("Walkable"), 1, *table);
+    SetLayerInWalkableTable(*At<engine::TileLayer>("Collider"), 0, *table);
+    auto path = TilePathFinder::Instance().GetPath(table, CellOf("Walk/From"), CellOf("Walk/To"));
+    ASSERT_TRUE(path);
+    auto* walker = At<PlayerController>("ShopGirl");
+    walker->SetPath(*path);
+    WalkPrinter printer(walker);
+    std::set<std::string> looks;  // skin, mirror and animation seen while walking
+    bool stopped = false;
+    for (int frame = 0; frame < 300 && !stopped; ++frame) {
+        eng.Step(1.0f / 30);
+        const auto line = printer.Poll();
+        stopped = line && line->find("stops") != std::string::npos;
+        if (stopped) break;
+        const bool back = walker->moveDirection == MoveDirection::Up || walker->moveDirection == MoveDirection::UpLeft ||
+                          walker->moveDirection == MoveDirection::UpRight;
+        const bool mirrored = walker->moveDirection == MoveDirection::Right ||
+                              walker->moveDirection == MoveDirection::DownRight ||
+                              walker->moveDirection == MoveDirection::UpRight;
+        ASSERT_EQ(playing(), back ? "walk_b" : "walk_f") << MoveDirectionName(walker->moveDirection);
+        ASSERT_EQ(*girl->skinName(), back ? "ALL/girl_b_body" : "ALL/girl_f_body");
+        ASSERT_EQ(girl->scaleX(), mirrored ? -1 : 1);
+        looks.insert(*girl->skinName() + (mirrored ? " mirrored " : " ") + playing());
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_GE(looks.size(), 2u);
+    eng.Step(1.0f / 30);
+    EXPECT_EQ(playing().substr(0, 5), "idle_");
+    EXPECT_FALSE(world->drawing().mesh->vertices.empty());
 }
 
 TEST_F(ShopMapDemo, TheGirlWalksAFoundPathFromTheDoorToTheShelfTurningAsSheGoes) {
