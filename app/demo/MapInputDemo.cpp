@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ClientHost.h"
 #include "app/demo/ShopMapScene.h"
