@@ -20,6 +20,7 @@
 #include "app/ClientHost.h"
 #include "app/demo/MapInputDemo.h"
 #include "app/demo/ShopGirlSkeletonDemo.h"
+#include "app/demo/ShopListDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     AttachShopWalkDemo(client);
     AttachShopSoundDemo(client);
     AttachShopGirlSkeletonDemo(client);
+    AttachShopListDemo(client);
     AttachMapInputDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();

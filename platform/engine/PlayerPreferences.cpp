@@ -1,5 +1,6 @@
 #include "platform/engine/PlayerPreferences.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -112,6 +113,18 @@ std::optional<std::string> PlayerPreferences::Find(std::string_view key) {
     if (it == v.end()) return std::nullopt;
     return it->second;
 }
+
+int PlayerPreferences::GetInt(std::string_view key, int defaultValue) {
+    const Values& v = Loaded();
+    auto it = v.find(key);
+    if (it == v.end()) return defaultValue;
+    const std::string& text = it->second;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : defaultValue;
+}
+
+void PlayerPreferences::SetInt(std::string_view key, int value) { SetString(key, std::to_string(value)); }
 
 bool PlayerPreferences::HasKey(std::string_view key) { return Loaded().count(key) != 0; }
 

@@ -20,6 +20,10 @@ class PlayerPreferences {
 public:
     static std::string GetString(std::string_view key, std::string_view defaultValue = {});
     static std::optional<std::string> Find(std::string_view key);
+    // Integers are kept as their decimal text. GetInt gives the default when the key is
+    // absent or its text is not a whole decimal number in the int range.
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetInt(std::string_view key, int value);
     static bool HasKey(std::string_view key);
     static void SetString(std::string_view key, std::string_view value);
     static void DeleteKey(std::string_view key);

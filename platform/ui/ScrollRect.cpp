@@ -231,7 +231,7 @@ void ScrollRect::LateUpdate() {
     RectTransform* c = content.Get();
     if (!c) return;
     RebuildContentLayout();
-    UpdateBounds();
+    UpdateFrameBounds();
     const float dt = engine::Time::unscaledDeltaTime();
     Vector2 offset = CalculateOffset({});
     if (dt > 0) {

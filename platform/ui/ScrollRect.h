@@ -91,6 +91,11 @@ protected:
     engine::Vector2 CalculateOffset(engine::Vector2 delta) const;
     void UpdatePrevData();
     void RebuildContentLayout();
+    // The bounds taken at the start of each frame's motion step; a list that keeps only
+    // the cells in view refreshes them here.
+    virtual void UpdateFrameBounds() { UpdateBounds(); }
+    // The content's corners in the view's space, before growing to the view's size.
+    Bounds ContentBoundsInView() const;
 
     engine::Vector2 pointerStartLocalCursor_;
     engine::Vector2 contentStartPosition_;
@@ -102,7 +107,6 @@ protected:
 
 private:
     const engine::Camera* EventCamera() const;
-    Bounds ContentBoundsInView() const;
 };
 
 }  // namespace ui

@@ -131,17 +131,7 @@ void RegisterFactories() {
         Read(d, "horizontalFit", f.horizontalFit);
         Read(d, "verticalFit", f.verticalFit);
     });
-    RegisterComponent<ScrollRect>("ScrollRect", [](const json& d, ScrollRect& s) {
-        Read(d, "content", s.contentPath);
-        Read(d, "viewport", s.viewportPath);
-        Read(d, "horizontal", s.horizontal);
-        Read(d, "vertical", s.vertical);
-        Read(d, "movementType", s.movementType);
-        Read(d, "elasticity", s.elasticity);
-        Read(d, "inertia", s.inertia);
-        Read(d, "decelerationRate", s.decelerationRate);
-        Read(d, "scrollSensitivity", s.scrollSensitivity);
-    });
+    RegisterComponent<ScrollRect>("ScrollRect", ReadScrollRect);
     RegisterComponent<LineRenderer>("LineRenderer", [](const json& d, LineRenderer& l) {
         if (auto it = d.find("positions"); it != d.end() && it->is_array()) {
             std::vector<Vector3> ps;
@@ -293,6 +283,18 @@ void RegisterCloners() {
 }
 
 }  // namespace
+
+void ReadScrollRect(const nlohmann::json& d, ScrollRect& s) {
+    Read(d, "content", s.contentPath);
+    Read(d, "viewport", s.viewportPath);
+    Read(d, "horizontal", s.horizontal);
+    Read(d, "vertical", s.vertical);
+    Read(d, "movementType", s.movementType);
+    Read(d, "elasticity", s.elasticity);
+    Read(d, "inertia", s.inertia);
+    Read(d, "decelerationRate", s.decelerationRate);
+    Read(d, "scrollSensitivity", s.scrollSensitivity);
+}
 
 void RegisterUITypes() {
     RegisterFactories();

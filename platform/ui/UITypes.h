@@ -29,8 +29,14 @@
 // Copy rules (engine::Instantiate) for the engine's Image, RawImage, Text, RichText,
 // CanvasGroup and CanvasRenderer and for this layer's components (their settings; not
 // their runtime listeners or state).
+#include <nlohmann/json_fwd.hpp>
+
 namespace ui {
 
+class ScrollRect;
+
 void RegisterUITypes();
+// Reads a "ScrollRect" record into a scroll view (lists built on it take the same fields).
+void ReadScrollRect(const nlohmann::json& record, ScrollRect& scroll);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "platform/engine/ObjectTree.h"
 #include "presentation/ui/BXDropdownItem.h"
 #include "presentation/ui/CenterOn.h"
+#include "presentation/ui/ControlTypes.h"
 #include "presentation/ui/Empty4Raycast.h"
 #include "presentation/ui/UIPanelUtility.h"
 #include "presentation/ui/UITextTypeWriter.h"
@@ -39,6 +40,7 @@ void RegisterUIWidgetTypes() {
     RegisterComponent<UI::BXDropdownItem>("BXDropdownItem", [](const json& d, UI::BXDropdownItem& i) { Read(d, "interactable", i.interactable); });
     RegisterComponent<UI::BXDropdownItemBridge>("BXDropdownItemBridge",
                                       [](const json& d, UI::BXDropdownItemBridge& i) { Read(d, "interactable", i.interactable); });
+    RegisterControlTypes();
 }
 
 }  // namespace BX::Presentation

@@ -8,6 +8,7 @@
 //   "Empty4RaycastOnly"       raycastTarget
 //   "Empty4RaycastWithClick"  raycastTarget, buttonEffect, clickCooldown
 //   "BXDropdownItem", "BXDropdownItemBridge"  interactable
+// and those of the scroll lists and controls (ControlTypes.h).
 namespace BX::Presentation {
 
 void RegisterUIWidgetTypes();

@@ -57,3 +57,23 @@ TEST(PlayerPreferences, AnUnreadableFileIsMovedAsideNotOverwritten) {
     EXPECT_TRUE(cap.ContainsFragment("[PlayerPreferences] cannot write"));
     PlayerPreferences::UseStorageFile("");
 }
+
+// Integers are their decimal text; any other text reads as the default.
+TEST(PlayerPreferences, IntegersAreDecimalTextAndOtherTextReadsAsTheDefault) {
+    engine::Engine eng;
+    PlayerPreferences::UseStorageFile("");
+    PlayerPreferences::DeleteAll();
+    PlayerPreferences::SetInt("switch", -2);
+    EXPECT_EQ(PlayerPreferences::GetString("switch"), "-2");
+    EXPECT_EQ(PlayerPreferences::GetInt("switch", 1), -2);
+    struct Case {
+        const char* text;
+        int read;
+    } cases[] = {{"2", 2}, {"", 7}, {"2x", 7}, {" 2", 7}, {"1.5", 7}, {"99999999999", 7}};
+    for (const Case& c : cases) {
+        PlayerPreferences::SetString("switch", c.text);
+        EXPECT_EQ(PlayerPreferences::GetInt("switch", 7), c.read) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(PlayerPreferences::GetInt("absent", 7), 7);
+    PlayerPreferences::DeleteAll();
+}
