@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/ClientHost.h"
+#include "app/demo/FtueDemo.h"
 #include "app/demo/MapInputDemo.h"
 #include "app/demo/ShopGirlSkeletonDemo.h"
 #include "app/demo/ShopListDemo.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     AttachShopSoundDemo(client);
     AttachShopGirlSkeletonDemo(client);
     AttachShopListDemo(client);
+    AttachFtueDemo(client);
     AttachMapInputDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();

@@ -94,8 +94,13 @@ struct MapInputDemo : std::enable_shared_from_this<MapInputDemo> {
         const float size = camera->orthographicSize;
         const bool moved = at != lastAt || size != lastSize;
         if (!moved && moving) {
-            char text[96];
-            std::snprintf(text, sizeof text, "camera at rest at (%.2f, %.2f), size %.2f", at.x, at.y, size);
+            char text[128];
+            int n = std::snprintf(text, sizeof text, "camera at rest at (%.2f, %.2f), size %.2f", at.x, at.y, size);
+            if (piece) {
+                const Vector3 middle = camera->WorldToScreenPoint(Middle(*piece));
+                std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "; the furniture's middle at %.0f,%.0f",
+                              middle.x, middle.y);
+            }
             view.Print("map", text);
         }
         moving = moved;

@@ -1,6 +1,6 @@
-// The demo map answering the demo's scripted input in a whole client run: the click and
-// the long press on the furniture piece and the drag of the map reach the scripts, and
-// the drag moves the camera.
+// The demo map answering the demo's scripted input in a whole client run: the drag of the
+// map moves the camera and reaches the scripts, as do the click and the long press on the
+// furniture piece where the drag took it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,39 +14,38 @@ namespace {
 
 class MapInputDemoE2E : public ClientFixture {};
 
-TEST_F(MapInputDemoE2E, TheDemoMapAnswersTheScriptedClickLongPressAndDrag) {
+TEST_F(MapInputDemoE2E, TheDemoMapAnswersTheScriptedDragClickAndLongPress) {
     Serve("v2");
     std::string out;
-    ASSERT_EQ(RunClient(out, {"--frames", "260", "--input", (Demo() / "input" / "run.txt").string()}), 0) << out;
-    // Each call comes after the gesture that caused it, in the script's order; the tap is
-    // where the piece's middle is printed.
+    ASSERT_EQ(RunClient(out, {"--frames", "220", "--input", (Demo() / "input" / "run.txt").string()}), 0) << out;
+    // Each call comes after the gesture that caused it, in the script's order. Dragging up
+    // 200 px moves the camera down about 200 / 1920 x 7 x 2 = 1.46 units (the frame the
+    // finger went down does not move it; no glide: the drag's last frame does not move),
+    // which takes the piece's middle up by about 200 px, where the taps land.
     const std::vector<std::string> order = {"[map] furniture 2002 on cell (0, 5), its middle at 317,934\n",
-                                            "[input] tap 317,934\n",
+                                            "[input] drag 900,600 -> 900,800 over 0.25 s\n",
+                                            "[demo] map: OnMapPointDrag\n",
+                                            "[map] camera at rest at (0.00, -1.4",
+                                            "[input] tap 317,1137\n",
                                             "[demo] map: OnFurnitureClick\n",
-                                            "[input] long press 317,934 for 1.3 s\n",
-                                            "[demo] map: OnFurnitureLongPress\n",
-                                            "[input] drag 900,600 -> 600,600 over 0.25 s\n",
-                                            "[demo] map: OnMapPointDrag\n"};
+                                            "[input] long press 317,1137 for 1.3 s\n",
+                                            "[demo] map: OnFurnitureLongPress\n"};
     size_t at = 0;
     for (const std::string& line : order) {
         const size_t found = out.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << out;
         at = found + line.size();
     }
-    // One of each: the tap on the shop button and the long press made no map click.
+    const std::string y = Find(out, R"(camera at rest at \(0\.00, -1\.4\d\), size 7\.00; the furniture's middle at 317,(\d+))");
+    ASSERT_FALSE(y.empty()) << out;
+    EXPECT_NEAR(std::stoi(y), 1137, 20) << "within the piece's outline around the tap";
+    // One of each; the other taps (the tutorial's, the shop button's) made no map call.
     for (const char* call : {"OnMapPointDrag", "OnFurnitureClick", "OnFurnitureLongPress"}) {
         const std::string line = std::string("[demo] map: ") + call;
         EXPECT_EQ(out.find(line), out.rfind(line)) << call << "\n" << out;
     }
     EXPECT_FALSE(Has(out, "[demo] map: OnMapClick")) << out;
     EXPECT_FALSE(Has(out, "[demo] map: OnFurnitureArrangeClick")) << out;
-    // A drag to the left moves the camera right: 300 px of a 1920 px screen at size 7 is
-    // 2.19 units; the glide after it adds at most 0.4, and the bounds clamp nothing here.
-    const std::string x =
-        Find(out.substr(at), R"(\[map\] camera at rest at \((-?[0-9.]+), 0\.00\), size 7\.00)");
-    ASSERT_FALSE(x.empty()) << out;
-    EXPECT_GT(std::stof(x), 2.1f) << out;
-    EXPECT_LT(std::stof(x), 2.7f) << out;
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ using Prefs = engine::PlayerPreferences;
 class TableLoader final : public bxtest::StubResourceLoader {
 public:
     void Put(const std::string& path, std::string text) { files_[Key(path)] = std::move(text); }
+    // Any other asset (a texture, a clip) under its path.
+    void PutAsset(const std::string& path, std::shared_ptr<engine::Asset> asset) { assets_[Key(path)] = std::move(asset); }
     // Every file below root, under prefix + its path relative to root.
     void PutFolder(const std::filesystem::path& root, const std::string& prefix = "") {
         for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
@@ -45,13 +47,16 @@ public:
         }
     }
     std::shared_ptr<engine::Asset> Load(std::string_view path, BX::Resource::AssetTypeTest type) override {
+        if (auto a = assets_.find(std::string(path)); a != assets_.end()) return type(a->second.get()) ? a->second : nullptr;
         auto it = files_.find(std::string(path));
         if (it == files_.end()) return nullptr;
         auto asset = std::make_shared<engine::TextAsset>(std::string(path),
                                                          std::vector<uint8_t>(it->second.begin(), it->second.end()));
         return type(asset.get()) ? asset : nullptr;
     }
-    bool Exists(std::string_view path) const override { return files_.count(std::string(path)) != 0; }
+    bool Exists(std::string_view path) const override {
+        return files_.count(std::string(path)) != 0 || assets_.count(std::string(path)) != 0;
+    }
 
 private:
     static std::string Key(const std::string& path) {
@@ -60,6 +65,7 @@ private:
         return k;
     }
     std::map<std::string, std::string> files_;
+    std::map<std::string, std::shared_ptr<engine::Asset>> assets_;
 };
 
 // One log of calls shared by the helper, the panel, the mask and the server link.

@@ -228,13 +228,24 @@ void FTUEMask::Raycast(const ui::PointerEventData& e) {
     if (ui::EventSystem* events = ui::EventSystem::current()) events->RaycastAll(e, results);
 }
 
+bool FTUEMask::IsBelowMask(const engine::SceneObject& o) const {
+    for (const engine::Transform* t = o.transform().parent(); t; t = t->parent())
+        if (t == &transform()) return true;
+    return false;
+}
+
 template <class H>
 void FTUEMask::PassOn(ui::PointerEventData& e, void (H::*fn)(ui::PointerEventData&)) {
+    // The hint placed in the hole may lie on top: the walk starts after it.
+    size_t first = 0;
+    while (first < results.size() && results[first].sceneObject.Get() && IsBelowMask(*results[first].sceneObject.Get()))
+        ++first;
     // By index, size read at every step: a handler may fill the shared list again.
-    for (size_t i = 1; i < results.size(); ++i) {
+    for (size_t i = first + 1; i < results.size(); ++i) {
         engine::SceneObject* o = results[i].sceneObject.Get();
         if (o == sceneObject()) return;
-        if (o && ui::ExecuteEvents::ExecuteHierarchy(o, e, fn)) return;
+        // The hint placed in the hole is part of the mask: its hierarchy leads back here.
+        if (o && !IsBelowMask(*o) && ui::ExecuteEvents::ExecuteHierarchy(o, e, fn)) return;
     }
 }
 
@@ -247,7 +258,7 @@ void FTUEMask::OnPointerClick(ui::PointerEventData& e) {
     Raycast(e);
     for (size_t i = 0; i < results.size(); ++i) {
         engine::SceneObject* o = results[i].sceneObject.Get();
-        if (!o || o == sceneObject()) continue;
+        if (!o || o == sceneObject() || IsBelowMask(*o)) continue;
         // Only the first other hit is tried.
         ui::ExecuteEvents::ExecuteHierarchy(o, e, &ui::IPointerClickHandler::OnPointerClick);
         return;

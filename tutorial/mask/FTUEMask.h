@@ -106,6 +106,9 @@ private:
     void PlaceHint(engine::RectTransform* hint, MaskGeometry::Corners local);
     void Refresh();
     void Raycast(const ui::PointerEventData& e);
+    // True for objects under the mask's own (the hint placed in a hole): an event passed
+    // to them would climb back to the mask and be passed on again, without end.
+    bool IsBelowMask(const engine::SceneObject& o) const;
     // From the second hit on, passes the event down until an object handles it; the
     // mask's own object ends the walk.
     template <class H>

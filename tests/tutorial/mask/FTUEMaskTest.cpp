@@ -366,6 +366,22 @@ TEST_F(FTUEMaskTest, TapsThroughTheEventSystem) {
     EXPECT_EQ(handled.size(), 3u);
 }
 
+// A hint frame with an image, placed in the hole, lies over the target and under the
+// mask's own object: the events skip it and reach the target (they used to climb back to
+// the mask and be passed on again until the stack ran out).
+TEST_F(FTUEMaskTest, AHintWithAnImageInTheHoleIsNotPassedTo) {
+    engine::SceneObject* shop = Box("ShopButton", {150, 150}, {100, 100});
+    shop->AddComponent<Recorder>(&handled);
+    Raise(mask->sceneObject());
+    auto* hint = Box("HintCell", {0, 0}, {10, 10})->GetComponent<engine::RectTransform>();
+    mask->SetRectangleMask(shop->GetComponent<engine::RectTransform>(), hint, true, nullptr, false, 1);
+    ASSERT_EQ(hint->transform().parent(), &mask->transform());
+    events->PointerDown(0, {150, 150});
+    events->PointerUp(0, {150, 150});
+    EXPECT_EQ(calls, (Journal{"inside down", "inside"}));
+    EXPECT_EQ(handled, (Journal{"down ShopButton", "up ShopButton", "click ShopButton"}));
+}
+
 // A callback that sets the callbacks from inside itself keeps what it set.
 TEST_F(FTUEMaskTest, CallbacksSetFromInside) {
     mask->SetRectangleMask(Rect("T", {10, 10}, {20, 20}));
