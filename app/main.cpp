@@ -24,6 +24,7 @@
 #include "app/demo/ShopListDemo.h"
 #include "app/demo/ShopSoundDemo.h"
 #include "app/demo/ShopWalkDemo.h"
+#include "app/demo/MapScreenshotDemo.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     AttachShopGirlSkeletonDemo(client);
     AttachShopListDemo(client);
     AttachFtueDemo(client);
+    AttachMapScreenshotDemo(client);
     AttachMapInputDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();

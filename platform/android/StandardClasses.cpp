@@ -1,6 +1,7 @@
 #include "platform/android/StandardClasses.h"
 
 #include "platform/android/ClassDef.h"
+#include "platform/android/MediaScanner.h"
 #include "platform/android/Runtime.h"
 #include "platform/android/SdkActivities.h"
 
@@ -220,6 +221,7 @@ void InstallStandardClasses(Runtime& runtime) {
     InstallSystem(runtime);
     InstallApplication(runtime);
     InstallSdkActivities(runtime);
+    InstallMediaScanner(runtime);
 }
 
 void AnswerPermission(Runtime& runtime, int32_t id, bool granted) {

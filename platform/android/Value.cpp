@@ -18,6 +18,7 @@ std::string Value::TypeName() const {
         std::string operator()(const Bytes&) const { return "byte[]"; }
         std::string operator()(const ObjectPtr& o) const { return o->className; }
         std::string operator()(const RunnablePtr&) const { return "java.lang.Runnable"; }
+        std::string operator()(const Strings&) const { return "java.lang.String[]"; }
     };
     return std::visit(V{}, v_);
 }
@@ -42,6 +43,11 @@ std::string Value::Describe() const {
         std::string operator()(const Bytes& b) const { return "byte[" + std::to_string(b.size()) + "]"; }
         std::string operator()(const ObjectPtr& o) const { return o->className + "@" + std::to_string(o->id); }
         std::string operator()(const RunnablePtr&) const { return "java.lang.Runnable"; }
+        std::string operator()(const Strings& s) const {
+            std::string out = "String[" + std::to_string(s.size()) + "]{";
+            for (size_t i = 0; i < s.size(); ++i) out += (i ? ", \"" : "\"") + s[i] + "\"";
+            return out + "}";
+        }
     };
     return std::visit(V{}, v_);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A boxed value crossing the Android bridge: null, bool, int, long, float, double,
-// string, byte array, an object of the Android side, or a runnable.
+// string, byte array, string array, an object of the Android side, or a runnable.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@ namespace android {
 struct Object;
 using ObjectPtr = std::shared_ptr<Object>;
 using Bytes = std::vector<uint8_t>;
+using Strings = std::vector<std::string>;  // a String[]
 
 // What runOnUiThread runs; made by the game side, run by the Android UI thread.
 struct Runnable {
@@ -22,7 +23,7 @@ using RunnablePtr = std::shared_ptr<Runnable>;
 
 class Value {
 public:
-    using Storage = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, Bytes, ObjectPtr, RunnablePtr>;
+    using Storage = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, Bytes, ObjectPtr, RunnablePtr, Strings>;
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -35,6 +36,7 @@ public:
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(Bytes b) : v_(std::move(b)) {}
+    Value(Strings s) : v_(std::move(s)) {}
     Value(ObjectPtr o) { if (o) v_ = std::move(o); }
     Value(RunnablePtr r) { if (r) v_ = std::move(r); }
 
@@ -46,6 +48,7 @@ public:
     const double* AsDouble() const { return std::get_if<double>(&v_); }
     const std::string* AsString() const { return std::get_if<std::string>(&v_); }
     const Bytes* AsBytes() const { return std::get_if<Bytes>(&v_); }
+    const Strings* AsStrings() const { return std::get_if<Strings>(&v_); }
     ObjectPtr AsObject() const {
         auto p = std::get_if<ObjectPtr>(&v_);
         return p ? *p : nullptr;

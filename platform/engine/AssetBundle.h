@@ -84,6 +84,9 @@ public:
     // Replaces the pixels (rgba.size() must be width * height * 4; false otherwise).
     // An RGB24 texture keeps every alpha at 255.
     bool SetPixels32(int width, int height, std::vector<uint8_t> rgba);
+    // Moves the readable pixels out, for a caller that edits them in place and gives them
+    // back with SetPixels32; until then the texture is not readable.
+    std::vector<uint8_t> TakePixels() { return std::move(pixels_); }
     // The 8x8 placeholder image's pixels (a red question mark on white), RGBA.
     static const std::vector<uint8_t>& PlaceholderPixels();
 

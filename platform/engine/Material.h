@@ -44,10 +44,13 @@ public:
     // Test hook: a build that lacks the shader (Find gives nullptr until it is unmarked).
     static void SetMissing(std::string_view name, bool missing);
 
-    // Shader state every draw sees (ShaderGlobals.cpp): textures by property id and
-    // enabled keywords. A texture never set reads as nullptr.
+    // Shader state every draw sees (ShaderGlobals.cpp): textures and floats by property
+    // id and enabled keywords. A texture never set reads as nullptr.
     static void SetGlobalTexture(int id, std::shared_ptr<Texture> texture);
     static std::shared_ptr<Texture> GetGlobalTexture(int id);
+    // Global floats by property id; one never set reads as 0.
+    static void SetGlobalFloat(int id, float value);
+    static float GetGlobalFloat(int id);
     static void EnableKeyword(std::string_view keyword);
     static void DisableKeyword(std::string_view keyword);
     static bool IsKeywordEnabled(std::string_view keyword);

@@ -1,4 +1,4 @@
-// Global shader state: textures and keywords every draw sees. Main thread only.
+// Global shader state: textures, floats and keywords every draw sees. Main thread only.
 #include <map>
 #include <set>
 
@@ -9,6 +9,7 @@ namespace {
 
 struct Globals {
     std::map<int, std::shared_ptr<Texture>> textures;
+    std::map<int, float> floats;
     std::set<std::string, std::less<>> keywords;
 };
 
@@ -31,6 +32,14 @@ std::shared_ptr<Texture> Shader::GetGlobalTexture(int id) {
     auto& textures = TheGlobals().textures;
     auto it = textures.find(id);
     return it == textures.end() ? nullptr : it->second;
+}
+
+void Shader::SetGlobalFloat(int id, float value) { TheGlobals().floats[id] = value; }
+
+float Shader::GetGlobalFloat(int id) {
+    auto& floats = TheGlobals().floats;
+    auto it = floats.find(id);
+    return it == floats.end() ? 0.0f : it->second;
 }
 
 void Shader::EnableKeyword(std::string_view keyword) { TheGlobals().keywords.emplace(keyword); }

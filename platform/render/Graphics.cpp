@@ -96,7 +96,7 @@ bool Graphics::ReadPixels(Texture2D& into, Rect source, int destX, int destY) {
         Log::Warning("[Texture2D] ReadPixels of " + std::to_string(askedW) + "x" + std::to_string(askedH) +
                      " into \"" + into.name() + "\" reaches outside; the part inside is read");
     if (w <= 0 || h <= 0) return false;
-    std::vector<uint8_t> px = into.pixels();
+    std::vector<uint8_t> px = into.TakePixels();  // edited in place: no second buffer of its size
     for (int row = 0; row < h; ++row) {
         const uint8_t* in = src.data() + (size_t(sh - 1 - (sy + row)) * size_t(sw) + size_t(sx)) * 4;
         uint8_t* out = px.data() + (size_t(dh - 1 - (dy + row)) * size_t(dw) + size_t(dx)) * 4;

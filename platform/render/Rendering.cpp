@@ -16,6 +16,7 @@ namespace {
 // once it has grown.
 struct Pass {
     std::vector<detail::SceneDrawable> drawables;
+    std::vector<detail::SceneCanvas> canvases;
     std::vector<uint32_t> order;
     std::vector<Camera*> cameras;
     std::vector<Handle<Camera>> handles;
@@ -57,25 +58,19 @@ struct Projection {
     }
 };
 
-void DrawScene(Camera& camera, const std::shared_ptr<RenderTexture>& target,
-               const std::vector<detail::SceneDrawable>& drawables, std::vector<uint32_t>& order) {
-    const detail::TargetImage out = detail::TargetOf(target.get());
-    if (!(camera.orthographicSize > 0)) return;
-    Projection p{camera.transform().position(), camera.transform().rotation().Inverse(),
-                 static_cast<float>(out.height) / (2.0f * camera.orthographicSize), out.width * 0.5f,
-                 out.height * 0.5f};
-    order.clear();
-    for (uint32_t i = 0; i < drawables.size(); ++i) {
-        const int layer = drawables[i].layer;
-        if (layer >= 0 && layer < 32 && (camera.cullingMask & (1u << layer))) order.push_back(i);
+// Whether the camera draws the drawable: its own camera canvases, and sprites, tiles,
+// world canvases and images below no canvas of its culling layers.
+bool CameraDraws(const Camera& camera, const detail::SceneDrawable& d, const std::vector<detail::SceneCanvas>& canvases) {
+    if (d.canvas >= 0) {
+        const detail::SceneCanvas& c = canvases[size_t(d.canvas)];
+        if (c.placement == CanvasPlacement::Overlay || c.placement == CanvasPlacement::Hidden) return false;
+        if (c.placement == CanvasPlacement::Camera) return c.camera == &camera;
     }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const detail::SceneDrawable& x = drawables[a];
-        const detail::SceneDrawable& y = drawables[b];
-        if (x.sortingLayer != y.sortingLayer) return x.sortingLayer < y.sortingLayer;
-        if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
-        return x.sequence < y.sequence;
-    });
+    return d.layer >= 0 && d.layer < 32 && (camera.cullingMask & (1u << d.layer));
+}
+
+void DrawQuads(const Projection& p, const detail::TargetImage& out, const std::vector<detail::SceneDrawable>& drawables,
+               const std::vector<uint32_t>& order) {
     for (uint32_t i : order) {
         const detail::SceneDrawable& d = drawables[i];
         const detail::SourceImage image = detail::ImageOf(d.texture.get());
@@ -103,7 +98,53 @@ void DrawScene(Camera& camera, const std::shared_ptr<RenderTexture>& target,
     }
 }
 
-void RenderCamera(Camera& camera, const std::vector<detail::SceneDrawable>& drawables, std::vector<uint32_t>& order) {
+void DrawScene(Camera& camera, const std::shared_ptr<RenderTexture>& target, const Pass& pass,
+               std::vector<uint32_t>& order) {
+    const detail::TargetImage out = detail::TargetOf(target.get());
+    if (!(camera.orthographicSize > 0)) return;
+    Projection p{camera.transform().position(), camera.transform().rotation().Inverse(),
+                 static_cast<float>(out.height) / (2.0f * camera.orthographicSize), out.width * 0.5f,
+                 out.height * 0.5f};
+    const std::vector<detail::SceneDrawable>& drawables = pass.drawables;
+    order.clear();
+    for (uint32_t i = 0; i < drawables.size(); ++i)
+        if (CameraDraws(camera, drawables[i], pass.canvases)) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const detail::SceneDrawable& x = drawables[a];
+        const detail::SceneDrawable& y = drawables[b];
+        if (x.sortingLayer != y.sortingLayer) return x.sortingLayer < y.sortingLayer;
+        if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
+        return x.sequence < y.sequence;
+    });
+    DrawQuads(p, out, drawables, order);
+}
+
+// The overlay canvases over the screen: lowest order first, then creation order; canvas
+// space is screen pixels.
+void DrawOverlays(Pass& pass) {
+    std::vector<uint32_t>& order = pass.order;
+    order.clear();
+    for (uint32_t i = 0; i < pass.drawables.size(); ++i) {
+        const int canvas = pass.drawables[i].canvas;
+        if (canvas >= 0 && pass.canvases[size_t(canvas)].placement == CanvasPlacement::Overlay) order.push_back(i);
+    }
+    if (order.empty()) return;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const detail::SceneDrawable& x = pass.drawables[a];
+        const detail::SceneDrawable& y = pass.drawables[b];
+        const detail::SceneCanvas& cx = pass.canvases[size_t(x.canvas)];
+        const detail::SceneCanvas& cy = pass.canvases[size_t(y.canvas)];
+        if (cx.sortingOrder != cy.sortingOrder) return cx.sortingOrder < cy.sortingOrder;
+        if (cx.creationOrder != cy.creationOrder) return cx.creationOrder < cy.creationOrder;
+        return x.sequence < y.sequence;
+    });
+    const detail::TargetImage out = detail::TargetOf(nullptr);
+    const float halfWidth = out.width * 0.5f, halfHeight = out.height * 0.5f;
+    const Projection p{{halfWidth, halfHeight, 0}, Quaternion::identity(), 1.0f, halfWidth, halfHeight};
+    DrawQuads(p, out, pass.drawables, order);
+}
+
+void RenderCamera(Camera& camera, const Pass& pass, std::vector<uint32_t>& order) {
     FrameState& frame = TheFrame();
     const Handle<Camera> alive(&camera);
     frame.before.Invoke(camera);
@@ -125,7 +166,7 @@ void RenderCamera(Camera& camera, const std::vector<detail::SceneDrawable>& draw
             RenderTexture::SetActive(context.target.get());
         }
     }
-    DrawScene(camera, context.target, drawables, order);
+    DrawScene(camera, context.target, pass, order);
     RenderTexture::SetActive(previous);
     if (alive) frame.after.Invoke(camera);
     context.ReleaseAll();
@@ -175,13 +216,14 @@ void Rendering::RenderFrame() {
     Pass& pass = state.frame.busy ? local : state.frame;
     pass.busy = true;
     CameraRenderState::DropDestroyed();
-    detail::CollectScene(pass.drawables, &pass.cameras);
+    detail::CollectScene(pass.drawables, pass.canvases, &pass.cameras);
     std::erase_if(pass.cameras, [](Camera* c) { return !c->isActiveAndEnabled(); });
     SortCameras(pass.cameras);
     // By handle, so a camera destroyed by an earlier camera's callback is skipped.
     pass.handles.assign(pass.cameras.begin(), pass.cameras.end());
     for (const Handle<Camera>& h : pass.handles)
-        if (Camera* camera = h.Get()) RenderCamera(*camera, pass.drawables, pass.order);
+        if (Camera* camera = h.Get()) RenderCamera(*camera, pass, pass.order);
+    DrawOverlays(pass);
     pass.busy = false;
     RenderTexture::ReleaseIdleTemporaries(RenderTexture::kTemporaryIdleFrames);
 }
@@ -191,15 +233,16 @@ void Rendering::Render(Camera& camera) {
     Pass local;
     Pass& pass = state.single.busy ? local : state.single;
     pass.busy = true;
-    detail::CollectScene(pass.drawables, nullptr);
-    RenderCamera(camera, pass.drawables, pass.order);
+    detail::CollectScene(pass.drawables, pass.canvases, nullptr);
+    RenderCamera(camera, pass, pass.order);
     pass.busy = false;
 }
 
 std::vector<Camera*> Rendering::RenderOrder() {
     std::vector<detail::SceneDrawable> drawables;
+    std::vector<detail::SceneCanvas> canvases;
     std::vector<Camera*> cameras;
-    detail::CollectScene(drawables, &cameras);
+    detail::CollectScene(drawables, canvases, &cameras);
     std::erase_if(cameras, [](Camera* c) { return !c->isActiveAndEnabled(); });
     SortCameras(cameras);
     return cameras;

@@ -6,10 +6,11 @@
 //
 // One camera renders in this order: the before-camera callbacks; the clear; the command
 // buffers after forward opaque; the command buffers after the skybox; the scene's
-// sprite renderers, UI images and raw images on the camera's culling layers, as
-// textured quads alpha-blended in sorting order (sorting layer, then sorting order,
-// then scene order); the after-camera callbacks; then the command buffers' temporaries
-// go back to the pool. Every camera projects orthographically (half the target's height
+// sprite renderers, tile layers' tiles, UI images and raw images on the camera's culling
+// layers and its camera canvases' images (CanvasSource.h), as textured quads
+// alpha-blended in sorting order (sorting layer, then sorting order, then scene order);
+// the after-camera callbacks; then the command buffers' temporaries go back to the
+// pool. After every camera the frame pass draws the overlay canvases into the screen. Every camera projects orthographically (half the target's height
 // spans orthographicSize world units), from its position and rotation.
 // Main thread only.
 #include <functional>

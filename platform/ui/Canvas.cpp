@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/CanvasSource.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScreenProjection.h"
 
@@ -29,11 +30,53 @@ void CollectAnchored(const engine::Transform& t, std::vector<std::pair<engine::H
     }
 }
 
-void CollectCanvases(engine::Transform& t, std::vector<Canvas*>& out) {
+// The canvases on active objects, depth first: the enabled ones, or all of them.
+void CollectCanvases(engine::Transform& t, std::vector<Canvas*>& out, bool enabledOnly = true) {
     if (!t.sceneObject()->activeInHierarchy()) return;
     for (Canvas* c : t.sceneObject()->GetComponents<Canvas>())
-        if (c->isActiveAndEnabled()) out.push_back(c);
-    for (engine::Transform* child : t.children()) CollectCanvases(*child, out);
+        if (!enabledOnly || c->isActiveAndEnabled()) out.push_back(c);
+    for (engine::Transform* child : t.children()) CollectCanvases(*child, out, enabledOnly);
+}
+
+// The canvases that sort on their own, for the cameras (platform/render/CanvasSource.h):
+// the placement and camera are the root canvas's, the sorting the canvas's own.
+bool HasEnabledCanvas(const engine::SceneObject& object) {
+    for (Canvas* c : object.GetComponents<Canvas>())
+        if (c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+// A disabled canvas hides what lies below it (up to the next enabled canvas).
+void ListForCameras(std::vector<engine::render::CanvasEntry>& out) {
+    static auto& canvases = *new std::vector<Canvas*>;
+    canvases.clear();
+    if (engine::Engine* eng = engine::Engine::TryCurrent())
+        for (engine::SceneObject* root : eng->RootObjects()) CollectCanvases(root->transform(), canvases, false);
+    for (Canvas* c : canvases) {
+        if (!c->isActiveAndEnabled()) {
+            if (!HasEnabledCanvas(*c->sceneObject()))  // the object's own enabled canvas wins
+                out.push_back({c->sceneObject(), engine::render::CanvasPlacement::Hidden});
+            continue;
+        }
+        if (!c->overrideSorting && !c->isRootCanvas()) continue;
+        const Canvas& root = *c->rootCanvas();
+        engine::render::CanvasEntry e;
+        e.object = c->sceneObject();
+        e.camera = root.renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : root.worldCamera();
+        switch (root.renderMode) {
+            case RenderMode::ScreenSpaceOverlay: e.placement = engine::render::CanvasPlacement::Overlay; break;
+            // Without a camera it covers the screen as an overlay does.
+            case RenderMode::ScreenSpaceCamera:
+                e.placement = e.camera ? engine::render::CanvasPlacement::Camera : engine::render::CanvasPlacement::Overlay;
+                break;
+            case RenderMode::WorldSpace: e.placement = engine::render::CanvasPlacement::World; break;
+        }
+        e.sortingLayer = c->sortingLayer();
+        e.sortingOrder = c->renderOrder();
+        e.creationOrder = c->GetInstanceID();
+        out.push_back(e);
+    }
+    canvases.clear();
 }
 
 }  // namespace
@@ -94,6 +137,7 @@ void Canvas::ForceUpdateCanvases() {
 
 void Canvas::Awake() {
     SetExecutionOrder(kCanvasUpdateOrder);
+    engine::render::CanvasSource::Install(&ListForCameras);
     if (!sceneObject()->GetComponent<RectTransform>()) sceneObject()->AddComponent<RectTransform>();
 }
 

@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/AssetBundle.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Screen.h"
+#include "platform/render/detail/Spans.h"
+#include "platform/render/detail/Texel.h"
 
 namespace engine::render::detail {
 namespace {
 
-// One sampling position along an axis: byte offsets of the two texels a bilinear read
-// blends and the weight of the second (0..256); a point read uses the first only.
-struct Tap {
-    int32_t off0, off1;
-    int32_t weight;
-};
-
-// Scratch of the sampling tables, kept between draws so a draw allocates nothing once
-// the tables have grown to the largest target.
+// Scratch of the sampling tables and the span buffers, kept between draws so a draw
+// allocates nothing once they have grown to the largest target.
 struct Scratch {
     std::vector<Tap> columns, rows;
+    std::vector<uint8_t> vertical, span;  // a row blended along y; a row before it is blended over the target
+    std::vector<uint8_t> sourceRows[2];  // source rows read along x
+    std::vector<uint8_t> gathered[2];    // the two texels of each column of a scaled quad
+    std::vector<uint16_t> weights;       // each column's weight, once per channel
 };
 
 Scratch& TheScratch() {
@@ -31,37 +31,12 @@ Scratch& TheScratch() {
 }
 
 int WrapIndex(int64_t i, int n, bool repeat) {
+    if (i >= 0 && i < n) return static_cast<int>(i);  // the common case, without a division
     if (repeat) {
         int64_t r = i % n;
         return static_cast<int>(r < 0 ? r + n : r);
     }
     return static_cast<int>(std::clamp<int64_t>(i, 0, n - 1));
-}
-
-// The tap at source coordinate s (0..1 across the source). Columns give byte offsets
-// within a row; rows give row offsets, counted from the bottom and stored top row first.
-Tap MakeTap(double s, int size, bool bilinear, bool repeat, bool isRows, int rowBytes) {
-    auto offset = [&](int i) { return isRows ? (size - 1 - i) * rowBytes : i * 4; };
-    constexpr double kLimit = 1e9;  // keeps far-away coordinates inside the integers
-    const double t = std::clamp(s * size, -kLimit, kLimit);
-    Tap tap;
-    if (!bilinear) {
-        tap.off0 = tap.off1 = offset(WrapIndex(static_cast<int64_t>(std::floor(t)), size, repeat));
-        tap.weight = 0;
-        return tap;
-    }
-    const double f = t - 0.5;
-    const double fl = std::floor(f);
-    int64_t i0 = static_cast<int64_t>(fl);
-    int weight = static_cast<int>(std::lround((f - fl) * 256.0));
-    if (weight >= 256) {
-        ++i0;
-        weight = 0;
-    }
-    tap.off0 = offset(WrapIndex(i0, size, repeat));
-    tap.off1 = weight == 0 ? tap.off0 : offset(WrapIndex(i0 + 1, size, repeat));
-    tap.weight = weight;
-    return tap;
 }
 
 // Taps for `count` target positions whose source coordinate is s0 + k * step.
@@ -75,158 +50,190 @@ bool AllPoint(const std::vector<Tap>& taps) {
     return std::all_of(taps.begin(), taps.end(), [](const Tap& t) { return t.weight == 0; });
 }
 
-// a * b / 255, rounded, for bytes.
-inline uint32_t Mul255(uint32_t a, uint32_t b) {
-    uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-// Texels as little-endian 32-bit words (R in the low byte): two channels at a time in
-// 16-bit lanes, red and blue under kLow, green and alpha under kLow after a shift by 8.
-constexpr uint32_t kLow = 0x00FF00FFu;
-
-inline uint32_t Load(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-// a + (b - a) * w / 256 in every channel, w in 0..256 (no lane overflows: 255 * 256 fits).
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t iw = 256 - w;
-    const uint32_t rb = (((a & kLow) * iw + (b & kLow) * w) >> 8) & kLow;
-    const uint32_t ga = (((a >> 8) & kLow) * iw + ((b >> 8) & kLow) * w) & ~kLow;
-    return rb | ga;
-}
-
-inline uint32_t Bilinear(const uint8_t* row0, const uint8_t* row1, const Tap& x, int wy) {
-    const uint32_t lo = Lerp(Load(row0 + x.off0), Load(row0 + x.off1), static_cast<uint32_t>(x.weight));
-    const uint32_t hi = Lerp(Load(row1 + x.off0), Load(row1 + x.off1), static_cast<uint32_t>(x.weight));
-    return Lerp(lo, hi, static_cast<uint32_t>(wy));
-}
-
-inline void Bilinear(const uint8_t* row0, const uint8_t* row1, const Tap& x, int wy, uint8_t out[4]) {
-    Store(out, Bilinear(row0, row1, x, wy));
-}
-
 uint8_t ToByte(float channel) {
     if (!(channel > 0)) return 0;
     if (channel >= 1) return 255;
     return static_cast<uint8_t>(std::lround(channel * 255.0f));
 }
 
-// Blends a texel (already tinted) over a target texel: colour by the texel's alpha a,
-// alpha as a + (1 - a) * target alpha. Each lane sum stays below 255 * 255, so the
-// rounded division by 255 works on two lanes at once.
-inline uint32_t Div255Lanes(uint32_t x) {
-    x += 0x00800080u;
-    return ((x + ((x >> 8) & kLow)) >> 8) & kLow;
-}
-
-inline uint32_t BlendOver(uint32_t src, uint32_t dst) {
-    const uint32_t a = src >> 24;
-    if (a == 255) return src;
-    const uint32_t ia = 255 - a;
-    // The source alpha counts as 255 in its own lane: a * 255 / 255 = a.
-    const uint32_t s = src | 0xFF000000u;
-    const uint32_t rb = Div255Lanes((s & kLow) * a + (dst & kLow) * ia);
-    const uint32_t ga = Div255Lanes(((s >> 8) & kLow) * a + ((dst >> 8) & kLow) * ia);
-    return rb | (ga << 8);
-}
-
-struct Tint {
-    uint32_t r, g, b, a;
+// The longest run of columns that read consecutive texels (and, when blending along x,
+// each its right neighbour with one weight): the run is read as spans, the columns
+// around it (the edges of a wrapped or clamped read) tap by tap.
+struct ColumnRun {
+    size_t begin = 0, end = 0;
+    uint32_t weight = 0;
 };
 
-inline uint32_t Tinted(uint32_t t, Tint tint) {
-    return Mul255(t & 0xFF, tint.r) | (Mul255((t >> 8) & 0xFF, tint.g) << 8) | (Mul255((t >> 16) & 0xFF, tint.b) << 16) |
-           (Mul255(t >> 24, tint.a) << 24);
-}
-
-// One axis-aligned quad: each axis blends two texels only when its taps have weights,
-// so a quad drawn texel for texel reads one texel per target texel.
-// Two source rows blended along x, by their offsets.
-struct RowCache {
-    std::vector<uint32_t> rows[2];
-    int32_t offsets[2] = {-1, -1};
-    int next = 0;
-
-    const uint32_t* Row(const uint8_t* row, int32_t offset, const std::vector<Tap>& columns) {
-        for (int i = 0; i < 2; ++i)
-            if (offsets[i] == offset) return rows[i].data();
-        std::vector<uint32_t>& r = rows[next];
-        offsets[next] = offset;
-        next ^= 1;
-        r.resize(columns.size());
-        for (size_t c = 0; c < columns.size(); ++c)
-            r[c] = Lerp(Load(row + columns[c].off0), Load(row + columns[c].off1), static_cast<uint32_t>(columns[c].weight));
-        return r.data();
-    }
-};
-
-RowCache& TheRowCache() {
-    static auto& cache = *new RowCache;
-    return cache;
-}
-
-template <bool kBlendX, bool kBlendY, bool kTinted>
-void BlendRect(const SourceImage& src, TargetImage dst, int x0, int y0, const std::vector<Tap>& columns,
-               const std::vector<Tap>& rows, Tint tint, RowCache& cache) {
-    const size_t dstRowBytes = size_t(dst.width) * 4;
-    cache.offsets[0] = cache.offsets[1] = -1;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const Tap& ty = rows[k];
-        const uint8_t* row0 = src.pixels + ty.off0;
-        const uint8_t* row1 = src.pixels + ty.off1;
-        const uint32_t wy = static_cast<uint32_t>(ty.weight);
-        const uint32_t* lower = nullptr;
-        const uint32_t* upper = nullptr;
-        if constexpr (kBlendX && kBlendY) {
-            // Source rows blended along x, kept while the next target row reads them again.
-            lower = cache.Row(row0, ty.off0, columns);
-            upper = cache.Row(row1, ty.off1, columns);
+ColumnRun LongestRun(const std::vector<Tap>& columns, bool blendX) {
+    auto fits = [&](size_t k) { return !blendX || columns[k].off1 == columns[k].off0 + 4; };
+    ColumnRun best;
+    size_t k = 0;
+    while (k < columns.size()) {
+        if (!fits(k)) {
+            ++k;
+            continue;
         }
-        uint8_t* out = dst.pixels + size_t(dst.height - 1 - (y0 + static_cast<int>(k))) * dstRowBytes + size_t(x0) * 4;
-        for (const Tap& tx : columns) {
-            uint32_t texel;
-            if constexpr (kBlendX && kBlendY) {
-                texel = Lerp(lower[&tx - columns.data()], upper[&tx - columns.data()], wy);
-            } else if constexpr (kBlendX) {
-                texel = Lerp(Load(row0 + tx.off0), Load(row0 + tx.off1), static_cast<uint32_t>(tx.weight));
-            } else if constexpr (kBlendY) {
-                texel = Lerp(Load(row0 + tx.off0), Load(row1 + tx.off0), wy);
+        size_t e = k + 1;
+        while (e < columns.size() && fits(e) && columns[e].off0 == columns[e - 1].off0 + 4 &&
+               columns[e].weight == columns[k].weight)
+            ++e;
+        if (e - k > best.end - best.begin) best = {k, e, static_cast<uint32_t>(columns[k].weight)};
+        k = e;
+    }
+    return best;
+}
+
+// One axis-aligned quad, its span routines chosen once: each target row reads its
+// source row(s) along x (straight from the source when it can be read as it stands),
+// blends the two rows along y when their weight asks for it, tints, and then copies the
+// span when it is all opaque or blends it over the target.
+class AxisAlignedDraw {
+public:
+    AxisAlignedDraw(const SourceImage& src, const std::vector<Tap>& columns, Tint tint, bool tinted, Scratch& scratch)
+        : src_(src), columns_(columns), n_(columns.size()), tint_(tint), tinted_(tinted), scratch_(scratch) {
+        blendX_ = !AllPoint(columns);
+        run_ = LongestRun(columns, blendX_);
+        direct_ = !blendX_ && run_.begin == 0 && run_.end == n_;
+        // A scaled quad has no long run: its columns are gathered, then blended at once.
+        gather_ = run_.end - run_.begin + kEdgeColumns < n_;
+        for (auto* buffer : {&scratch.vertical, &scratch.span, &scratch.sourceRows[0], &scratch.sourceRows[1],
+                             &scratch.gathered[0], &scratch.gathered[1]})
+            if (buffer->size() < n_ * 4) buffer->resize(n_ * 4);
+        if (gather_ && blendX_) {
+            if (scratch.weights.size() < n_ * 4) scratch.weights.resize(n_ * 4);
+            for (size_t k = 0; k < n_; ++k)
+                for (size_t c = 0; c < 4; ++c) scratch.weights[4 * k + c] = static_cast<uint16_t>(columns[k].weight);
+        }
+    }
+
+    void Row(const Tap& ty, uint8_t* out) {
+        const SourceRow lower = Horizontal(ty.off0, -1);
+        SourceRow upper{nullptr, true, -1};
+        if (ty.weight != 0) upper = Horizontal(ty.off1, lower.slot);
+        // Texels blended from opaque ones are opaque, and a tint keeps an alpha of 255:
+        // such a row goes straight into the target.
+        const bool opaque = lower.opaque && upper.opaque && tint_.a == 255;
+        uint8_t* texels = opaque ? out : scratch_.span.data();
+        if (upper.texels) {
+            uint8_t* blended = tinted_ ? scratch_.vertical.data() : texels;
+            LerpSpan(blended, lower.texels, upper.texels, n_, static_cast<uint32_t>(ty.weight));
+            if (tinted_) TintSpan(texels, blended, n_, tint_);
+        } else if (tinted_) {
+            TintSpan(texels, lower.texels, n_, tint_);
+        } else {
+            if (opaque) {
+                std::memmove(out, lower.texels, n_ * 4);  // a texture drawn into itself may overlap
             } else {
-                texel = Load(row0 + tx.off0);
+                BlendSpan(out, lower.texels, n_);
             }
-            if constexpr (kTinted) texel = Tinted(texel, tint);
-            if ((texel >> 24) != 0) Store(out, BlendOver(texel, Load(out)));
-            out += 4;
+            return;
         }
+        if (!opaque) BlendSpan(out, texels, n_);
     }
-}
 
-template <bool kTinted>
-void BlendRectFor(bool blendX, bool blendY, const SourceImage& src, TargetImage dst, int x0, int y0,
-                  const std::vector<Tap>& columns, const std::vector<Tap>& rows, Tint tint, RowCache& cache) {
-    if (blendX && blendY) {
-        BlendRect<true, true, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
-    } else if (blendX) {
-        BlendRect<true, false, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
-    } else if (blendY) {
-        BlendRect<false, true, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
-    } else {
-        BlendRect<false, false, kTinted>(src, dst, x0, y0, columns, rows, tint, cache);
+    // The byte range within a source row that the quad's columns read.
+    std::pair<int32_t, int32_t> SourceBytes() const {
+        int32_t from = columns_[0].off0, to = from;
+        for (const Tap& t : columns_) {
+            from = std::min({from, t.off0, t.off1});
+            to = std::max({to, t.off0, t.off1});
+        }
+        return {from, to + 4};
     }
-}
+
+private:
+    // A source row read along x: n texels, and whether all of them are opaque.
+    struct SourceRow {
+        const uint8_t* texels;
+        bool opaque;
+        int slot;
+    };
+
+    // The source row at that offset read along x, from the source itself when it can be
+    // read as it stands, else into scratch. The last two rows are kept (a row blended
+    // along y is read by two target rows); a new one never takes the slot `keep`, which
+    // the caller still reads.
+    SourceRow Horizontal(int32_t rowOffset, int keep) {
+        for (int i = 0; i < 2; ++i)
+            if (cached_[i].offset == rowOffset) return {cached_[i].texels, cached_[i].opaque, i};
+        const int into = next_ == keep ? next_ ^ 1 : next_;
+        next_ = into ^ 1;
+        const uint8_t* row = src_.pixels + rowOffset;
+        const uint8_t* texels = row + columns_[0].off0;
+        if (!direct_) {
+            uint8_t* out = scratch_.sourceRows[into].data();
+            texels = out;
+            if (gather_) {
+                Gather(row, out);
+            } else {
+                Runs(row, out);
+            }
+        }
+        cached_[into] = {rowOffset, texels, AllOpaque(texels, n_)};
+        return {texels, cached_[into].opaque, into};
+    }
+
+    // The longest run as a span, the columns around it tap by tap.
+    void Runs(const uint8_t* row, uint8_t* out) const {
+        for (size_t k = 0; k < run_.begin; ++k) Store(out + 4 * k, Tapped(row, columns_[k]));
+        const uint8_t* from = row + (run_.end > run_.begin ? columns_[run_.begin].off0 : 0);
+        if (blendX_) {
+            LerpSpan(out + 4 * run_.begin, from, from + 4, run_.end - run_.begin, run_.weight);
+        } else {
+            std::memcpy(out + 4 * run_.begin, from, (run_.end - run_.begin) * 4);
+        }
+        for (size_t k = run_.end; k < n_; ++k) Store(out + 4 * k, Tapped(row, columns_[k]));
+    }
+
+    // Every column's texel (point) or texel pair blended by its own weight.
+    // The buffers are the scratch's own, so nothing written aliases the taps.
+    void Gather(const uint8_t* row, uint8_t* __restrict out) const {
+        const Tap* __restrict taps = columns_.data();
+        const size_t n = n_;
+        if (!blendX_) {
+            for (size_t k = 0; k < n; ++k) std::memcpy(out + 4 * k, row + taps[k].off0, 4);
+            return;
+        }
+        uint8_t* __restrict a = scratch_.gathered[0].data();
+        uint8_t* __restrict b = scratch_.gathered[1].data();
+        for (size_t k = 0; k < n; ++k) {
+            std::memcpy(a + 4 * k, row + taps[k].off0, 4);
+            std::memcpy(b + 4 * k, row + taps[k].off1, 4);
+        }
+        LerpSpanWeighted(out, a, b, scratch_.weights.data(), n);
+    }
+
+    // A weight of 0 reads the first texel exactly.
+    static uint32_t Tapped(const uint8_t* row, const Tap& t) {
+        return Lerp(Load(row + t.off0), Load(row + t.off1), static_cast<uint32_t>(t.weight));
+    }
+
+    const SourceImage& src_;
+    const std::vector<Tap>& columns_;
+    size_t n_;
+    Tint tint_;
+    bool tinted_;
+    Scratch& scratch_;
+    // Columns beyond the longest run that are still read tap by tap.
+    static constexpr size_t kEdgeColumns = 4;
+    bool blendX_ = false, direct_ = false, gather_ = false;
+    ColumnRun run_;
+    // The last two rows read, by their offsets; kept for the quad only.
+    struct Cached {
+        int32_t offset = -1;
+        const uint8_t* texels = nullptr;
+        bool opaque = false;
+    };
+    Cached cached_[2];
+    int next_ = 0;
+};
 
 // One texel read at a texture coordinate, for the rare draws that are not axis-aligned.
 void Fetch(const SourceImage& src, double u, double v, uint8_t out[4]) {
     const int rowBytes = src.width * 4;
     const Tap tx = MakeTap(u, src.width, src.bilinear, src.repeat, false, rowBytes);
     const Tap ty = MakeTap(v, src.height, src.bilinear, src.repeat, true, rowBytes);
-    Bilinear(src.pixels + ty.off0, src.pixels + ty.off1, tx, ty.weight, out);
+    Store(out, Bilinear(src.pixels + ty.off0, src.pixels + ty.off1, tx, ty.weight));
 }
 
 // The first and last target index in 0..n-1 whose centre maps into 0..1 (all of them
@@ -244,6 +251,34 @@ bool MappedRange(int n, double scale, double offset, bool keepOutside, int& firs
 }
 
 }  // namespace
+
+Tap MakeTap(double s, int size, bool bilinear, bool repeat, bool isRows, int rowBytes) {
+    auto offset = [&](int i) { return isRows ? (size - 1 - i) * rowBytes : i * 4; };
+    constexpr double kLimit = 1e9;  // keeps far-away coordinates inside the integers
+    const double t = std::clamp(s * size, -kLimit, kLimit);
+    Tap tap;
+    if (!bilinear) {
+        tap.off0 = tap.off1 = offset(WrapIndex(static_cast<int64_t>(std::floor(t)), size, repeat));
+        tap.weight = 0;
+        return tap;
+    }
+    const double f = t - 0.5;
+    const double fl = std::floor(f);
+    int64_t i0 = static_cast<int64_t>(fl);
+    // (f - fl) * 256 lies in [0, 256): rounded half up, as lround does for it (the
+    // fraction of a double below 256 is exact), without the library call.
+    const double scaled = (f - fl) * 256.0;
+    int weight = static_cast<int>(scaled);
+    if (scaled - weight >= 0.5) ++weight;
+    if (weight >= 256) {
+        ++i0;
+        weight = 0;
+    }
+    tap.off0 = offset(WrapIndex(i0, size, repeat));
+    tap.off1 = weight == 0 ? tap.off0 : offset(WrapIndex(i0 + 1, size, repeat));
+    tap.weight = weight;
+    return tap;
+}
 
 SourceImage ImageOf(Texture* texture) {
     if (!texture || !IsLive(texture) || texture->width() <= 0 || texture->height() <= 0) return {};
@@ -301,7 +336,7 @@ void MappedCopy(const SourceImage& src, TargetImage dst, float scaleX, float sca
         } else if (ty.weight == 0 && pointX) {
             for (size_t c = 0; c < n; ++c) std::memcpy(out + c * 4, row0 + s.columns[c].off0, 4);
         } else {
-            for (size_t c = 0; c < n; ++c) Bilinear(row0, row1, s.columns[c], ty.weight, out + c * 4);
+            for (size_t c = 0; c < n; ++c) Store(out + c * 4, Bilinear(row0, row1, s.columns[c], ty.weight));
         }
     }
 }
@@ -318,10 +353,11 @@ void RotateClockwise90(const SourceImage& src, TargetImage dst) {
 }
 
 void Fill(TargetImage dst, Color color) {
-    if (!dst.pixels) return;
+    if (!dst.pixels || dst.width <= 0 || dst.height <= 0) return;
     const uint8_t texel[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
-    const size_t count = size_t(dst.width) * size_t(dst.height);
-    for (size_t i = 0; i < count; ++i) std::memcpy(dst.pixels + i * 4, texel, 4);
+    const size_t rowBytes = size_t(dst.width) * 4;
+    for (size_t x = 0; x < rowBytes; x += 4) std::memcpy(dst.pixels + x, texel, 4);
+    for (int y = 1; y < dst.height; ++y) std::memcpy(dst.pixels + size_t(y) * rowBytes, dst.pixels, rowBytes);
 }
 
 void DrawQuad(const SourceImage& src, TargetImage dst, const Quad& q) {
@@ -348,11 +384,23 @@ void DrawQuad(const SourceImage& src, TargetImage dst, const Quad& q) {
         const int rowBytes = src.width * 4;
         BuildTaps(s.columns, x1 - x0 + 1, su, stepU, src.width, src.bilinear, src.repeat, false, rowBytes);
         BuildTaps(s.rows, y1 - y0 + 1, sv, stepV, src.height, src.bilinear, src.repeat, true, rowBytes);
-        const bool blendX = !AllPoint(s.columns), blendY = !AllPoint(s.rows);
-        if (tinted) {
-            BlendRectFor<true>(blendX, blendY, src, dst, x0, y0, s.columns, s.rows, tint, TheRowCache());
-        } else {
-            BlendRectFor<false>(blendX, blendY, src, dst, x0, y0, s.columns, s.rows, tint, TheRowCache());
+        AxisAlignedDraw draw(src, s.columns, tint, tinted, s);
+        const size_t dstRowBytes = size_t(dst.width) * 4, spanBytes = size_t(x1 - x0 + 1) * 4;
+        uint8_t* out = dst.pixels + size_t(dst.height - 1 - y0) * dstRowBytes + size_t(x0) * 4;
+        // Rows are short and lie far apart (a target row is a page or more), beyond what
+        // the hardware prefetches: ask for the target span and the source row(s) four
+        // rows ahead while this row is drawn.
+        constexpr size_t kAhead = 4;
+        const auto [readFrom, readTo] = draw.SourceBytes();
+        for (size_t k = 0; k < s.rows.size(); ++k, out -= dstRowBytes) {
+            if (k + kAhead < s.rows.size()) {
+                for (size_t b = 0; b < spanBytes; b += 64) __builtin_prefetch(out - kAhead * dstRowBytes + b, 1);
+                const Tap& ahead = s.rows[k + kAhead];
+                for (int32_t b = readFrom; b < readTo; b += 64) __builtin_prefetch(src.pixels + ahead.off0 + b);
+                if (ahead.weight != 0)
+                    for (int32_t b = readFrom; b < readTo; b += 64) __builtin_prefetch(src.pixels + ahead.off1 + b);
+            }
+            draw.Row(s.rows[k], out);
         }
         return;
     }

@@ -47,16 +47,7 @@ protected:
         camera_ = AddCamera("Main", 0);
     }
 
-    Camera* AddCamera(const std::string& name, float depth) {
-        Camera* c = SceneObject::Create(name)->AddComponent<Camera>();
-        c->orthographicSize = 10;
-        c->depth = depth;
-        c->transform().SetLocalPosition({0, 0, -10});
-        auto& state = CameraRenderState::Of(*c);
-        state.clearFlags = CameraClearFlags::SolidColor;
-        state.backgroundColor = Color::black();
-        return c;
-    }
+    Camera* AddCamera(const std::string& name, float depth) { return rendertest::PixelCamera(name, depth); }
 
     // A sprite of w x h pixels at one pixel per unit, pivot at its centre.
     SpriteRenderer* AddSprite(const std::string& name, int w, int h, Rgba colour, engine::Vector3 at) {
@@ -270,11 +261,12 @@ TEST_F(CameraFixture, RendersCamerasByDepthThenCreationWithCallbacksAroundEach) 
 TEST_F(CameraFixture, ACallbackRemovedWhileTheListRunsIsNotCalledAgain) {
     int calls = 0;
     int second = 0;
-    Rendering::beforeCamera().Add([&](Camera&) { Rendering::beforeCamera().Remove(second); });
+    const int first = Rendering::beforeCamera().Add([&](Camera&) { Rendering::beforeCamera().Remove(second); });
     second = Rendering::beforeCamera().Add([&](Camera&) { ++calls; });
     Rendering::Render(*camera_);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Rendering::beforeCamera().size(), 1u);
+    Rendering::beforeCamera().Remove(first);  // the lists outlive the test
 }
 
 TEST_F(CameraFixture, CommandBuffersRunAfterTheClearInEventOrderBeforeTheSprites) {
@@ -304,7 +296,7 @@ TEST_F(CameraFixture, CommandBuffersRunAfterTheClearInEventOrderBeforeTheSprites
 TEST_F(CameraFixture, TheFramePassRendersEachFrameOnceAttached) {
     AddSprite("red", 2, 2, kRed, {0, 0, 0});
     int frames = 0;
-    Rendering::afterCamera().Add([&](Camera&) { ++frames; });
+    const int counter = Rendering::afterCamera().Add([&](Camera&) { ++frames; });
     engine_.RunFrames(2);
     EXPECT_EQ(frames, 0);
     Rendering::AttachToEngine();
@@ -317,4 +309,5 @@ TEST_F(CameraFixture, TheFramePassRendersEachFrameOnceAttached) {
     EXPECT_EQ(frames, 3) << "a disabled camera is left out of the frame";
     Rendering::Render(*camera_);
     EXPECT_EQ(frames, 4) << "but renders when asked";
+    Rendering::afterCamera().Remove(counter);  // the lists outlive the test
 }

@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "platform/engine/AssetBundle.h"
+#include "platform/engine/Camera.h"
+#include "platform/render/CameraRenderState.h"
 #include "platform/render/RenderTexture.h"
 
 namespace rendertest {
 
 using Rgba = std::array<uint8_t, 4>;
+
+namespace colours {
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+}  // namespace colours
 
 // A texture whose texel (x, y) (from the bottom left) is the colour f(x, y), uploaded.
 template <class F>
@@ -36,6 +46,20 @@ inline std::shared_ptr<engine::Texture2D> Solid(int w, int h, Rgba c, std::strin
 inline std::shared_ptr<engine::Texture2D> Pattern(int w, int h, uint8_t tag, std::string name = "pattern") {
     return MakeTexture(
         w, h, [tag](int x, int y) { return Rgba{uint8_t(10 + x), uint8_t(20 + y), tag, 255}; }, std::move(name));
+}
+
+// A camera at (0, 0, -10) of orthographic size 10 clearing to black: on a screen (or
+// target) 20 pixels high it sees one pixel per world unit, the world origin at the
+// target's centre.
+inline engine::Camera* PixelCamera(const std::string& name, float depth = 0) {
+    engine::Camera* c = engine::SceneObject::Create(name)->AddComponent<engine::Camera>();
+    c->orthographicSize = 10;
+    c->depth = depth;
+    c->transform().SetLocalPosition({0, 0, -10});
+    auto& state = engine::render::CameraRenderState::Of(*c);
+    state.clearFlags = engine::render::CameraClearFlags::SolidColor;
+    state.backgroundColor = engine::Color::black();
+    return c;
 }
 
 inline Rgba At(const std::vector<uint8_t>& px, int w, int h, int x, int y) {
