@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "map/MapInputBindings.h"
 #include "map/WalkableAreaBindings.h"
 #include "map/characters/CharacterSkeletonAnimationController.h"
 #include "map/layers/AreaData.h"
@@ -78,6 +79,13 @@ std::vector<lua::BindEntry> MapScriptClasses() {
         {"WalkableTileDataManager", RegisterWalkableAreaClasses},
         {"TilemapUtil", RegisterTilemapUtil},
         {"Map.TileMapWalkableViewer", RegisterViewer},
+        // The input, camera and furniture classes register together (MapInputBindings.h),
+        // with the first of them in the list; the other four entries find them made.
+        {"Map.MapPointEventListener", RegisterMapInputClasses},
+        {"Map.MapCameraController", [](LuaState&) {}},
+        {"BX.CameraController", [](LuaState&) {}},
+        {"FurnitureArrangeStateManager", [](LuaState&) {}},
+        {"FurniturePointEventListener", [](LuaState&) {}},
         {"Map.MapDataExport", RegisterExport},
         {"Map.AreaData", RegisterAreaData},
         {"Map.MapLockedAreaDataManager", RegisterLockedAreas},

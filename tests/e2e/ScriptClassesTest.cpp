@@ -20,8 +20,6 @@ namespace {
 // that exactly these are missing, so each one that lands must leave this list.
 constexpr const char* kNotLanded = R"(
 NOT_LANDED = {
-    "Map.MapPointEventListener", "Map.MapCameraController", "BX.CameraController",
-    "FurnitureArrangeStateManager", "FurniturePointEventListener",
 }
 )";
 
