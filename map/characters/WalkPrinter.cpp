@@ -7,8 +7,13 @@ namespace BX::Map {
 namespace {
 
 std::string CellText(float x, float y) {
-    return "(" + std::to_string(static_cast<long long>(std::trunc(x))) + ", " +
-           std::to_string(static_cast<long long>(std::trunc(y))) + ")";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "(" + std::string.
+    std::string text = "(";
+    text += std::to_string(static_cast<long long>(std::trunc(x)));
+    text += ", ";
+    text += std::to_string(static_cast<long long>(std::trunc(y)));
+    text += ")";
+    return text;
 }
 
 std::string CellText(MapVector2 cell) { return std::isnan(cell.x) ? "(?)" : CellText(cell.x, cell.y); }
