@@ -172,7 +172,10 @@ void InputReplay::Feed(int frame, double seconds, const std::function<void(const
         bool lift = a.ending || g.kind == InputGesture::Kind::Tap ||
                     (g.kind == InputGesture::Kind::LongPress && held >= g.duration);
         if (!lift && g.kind == InputGesture::Kind::Drag) {
-            const float t = g.duration > 0 ? static_cast<float>(std::min(1.0, held / g.duration)) : 1.0f;
+            // A drag that lasts a whole number of frames ends on its last frame: the frame
+            // times' rounding must not leave a sub-pixel move for the frame after.
+            constexpr double kFrameRounding = 1e-4;  // seconds: far below a frame, above the clock's float steps
+            const float t = held + kFrameRounding >= g.duration ? 1.0f : static_cast<float>(held / g.duration);
             engine::Input::MoveTouch(a.finger, g.from + (g.to - g.from) * t);
             a.ending = t >= 1.0f;
         }

@@ -19,6 +19,7 @@
 
 #include "app/ClientHost.h"
 #include "app/demo/FtueDemo.h"
+#include "app/demo/MapInputDemo.h"
 #include "app/demo/ShopGirlSkeletonDemo.h"
 #include "app/demo/ShopListDemo.h"
 #include "app/demo/ShopSoundDemo.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     AttachShopListDemo(client);
     AttachFtueDemo(client);
     AttachMapScreenshotDemo(client);
+    AttachMapInputDemo(client);
     if (!client.Boot()) return 1;
     bool reached = client.Run();
     std::string state = ClientHost::StateName();

@@ -10,6 +10,8 @@
 
 #include "content/resources/SpriteRecord.h"
 #include "foundation/debug/Debug.h"
+#include "map/camera/CameraController.h"
+#include "map/camera/MapCameraController.h"
 #include "map/characters/CharacterSkeletonAnimationController.h"
 #include "map/characters/CharacterWorldSkeleton.h"
 #include "map/characters/MapPlayerController.h"
@@ -17,6 +19,11 @@
 #include "map/characters/PlayerController.h"
 #include "map/characters/SkeletonAnimationAlphaController.h"
 #include "map/characters/WalkAnimationFollower.h"
+#include "map/furniture/DragingArrowContoller.h"
+#include "map/furniture/FurniturePointEventListener.h"
+#include "map/furniture/MapFurnitureController.h"
+#include "map/furniture/MapManager.h"
+#include "map/input/MapPointEventListener.h"
 #include "map/layers/MapDataExport.h"
 #include "map/layers/MapDataExportManager.h"
 #include "map/layers/MapLockedAreaDataManager.h"
@@ -77,6 +84,8 @@ void LinkComponent(Owner* owner, const json& d, const char* key, engine::Handle<
         if (!target) return;
         if constexpr (std::is_same_v<T, engine::SceneObject>) {
             o->*field = target;
+        } else if constexpr (std::is_same_v<T, engine::Transform>) {
+            o->*field = &target->transform();
         } else {
             T* c = target->GetComponent<T>();
             if (!c) Debug::LogErrorFormat("[MapTypes] '{0}' ({1}) has no such component", target->name(), key);
@@ -313,6 +322,44 @@ void RegisterCharacters() {
     });
 }
 
+void RegisterInputAndCameras() {
+    using engine::editor::RegisterComponent;
+    RegisterComponent<MapPointEventListener>("MapPointEventListener", [](const json& d, MapPointEventListener& c) {
+        Read(d, "dragDelta", c.dragDelta);
+        Read(d, "moveSpeed", c.moveSpeed);
+        Read(d, "momentumAmount", c.momentumAmount);
+    });
+    RegisterComponent<MapCameraController>("MapCameraController",
+                                           [](const json& d, MapCameraController& c) { Read(d, "smooth", c.smooth); });
+    RegisterComponent<CameraController>("CameraController", [](const json& d, CameraController& c) {
+        LinkComponent(&c, d, "mapCamera", &CameraController::mapCamera);
+        Read(d, "scaleSensitivity", c.scaleSensitivity);
+        Read(d, "maxFov", c.maxFov);
+        Read(d, "minFov", c.minFov);
+        Read(d, "DragMoveThreshold", c.DragMoveThreshold);
+        Read(d, "DragLerpModifier", c.DragLerpModifier);
+    });
+}
+
+void RegisterFurniture() {
+    using engine::editor::RegisterComponent;
+    RegisterComponent<FurniturePointEventListener>(
+        "FurniturePointEventListener",
+        [](const json& d, FurniturePointEventListener& c) { Read(d, "pressInterval", c.pressInterval); });
+    RegisterComponent<MapFurnitureController>("MapFurnitureController", [](const json& d, MapFurnitureController& c) {
+        LinkComponent(&c, d, "furnitureSpriteContainer", &MapFurnitureController::furnitureSpriteContainer);
+    });
+    RegisterComponent<MapManager>("MapManager", [](const json& d, MapManager& c) {
+        LinkComponent(&c, d, "furnitureLayer", &MapManager::furnitureLayer);
+        LinkComponent(&c, d, "walkableTileMap", &MapManager::walkableTileMap);
+    });
+    RegisterComponent<DragingArrowContoller>("DragingArrowContoller", [](const json& d, DragingArrowContoller& c) {
+        LinkComponent(&c, d, "arrow", &DragingArrowContoller::arrow);
+        LinkComponent(&c, d, "redShadow", &DragingArrowContoller::redShadow);
+        LinkComponent(&c, d, "greenShadow", &DragingArrowContoller::greenShadow);
+    });
+}
+
 }  // namespace
 
 void RegisterMapTypes() {
@@ -320,6 +367,8 @@ void RegisterMapTypes() {
     RegisterTiles();
     RegisterLayers();
     RegisterCharacters();
+    RegisterInputAndCameras();
+    RegisterFurniture();
 }
 
 }  // namespace BX::Map

@@ -29,6 +29,14 @@
 //     "backSkinName".   "SkeletonAnimationAlphaController": "alpha".
 //   "MapPlayerController": "moveSpeed".   "PlayerController": "tilemap" (path), "moveSpeed".
 //   "MouseEventListenerTest": "player", "tileMap", "colliderTileMap" (paths).
+//   "MapPointEventListener": "dragDelta", "moveSpeed", "momentumAmount".
+//   "MapCameraController": "smooth".
+//   "CameraController": "mapCamera" (path of the camera's object), "scaleSensitivity",
+//     "maxFov", "minFov", "DragMoveThreshold", "DragLerpModifier".
+//   "FurniturePointEventListener": "pressInterval".
+//   "MapFurnitureController": "furnitureSpriteContainer" (path).
+//   "MapManager": "furnitureLayer", "walkableTileMap" (paths).
+//   "DragingArrowContoller": "arrow", "redShadow", "greenShadow" (paths).
 //   "CharacterWorldSkeleton": "sortingLayer", "sortingOrder" (of the skeleton's renderer).
 //   "WalkAnimationFollower": no fields.
 namespace BX::Map {

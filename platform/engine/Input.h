@@ -21,6 +21,8 @@
 // the frame after. Touches are listed in the order they went down. The pointer's
 // button 0 and position follow the first touch while one is on the screen (touches
 // simulate the mouse, as on a phone), beside the buttons the host presses itself.
+#include <string_view>
+
 #include "platform/engine/Math.h"
 
 namespace engine {
@@ -81,6 +83,16 @@ public:
 
     // Forgets every key press, touch and button (a new engine run also forgets them).
     static void Reset();
+
+    // ---- axes (InputAxes.cpp) ----
+    // Named axes: "Horizontal" and "Vertical" (a stick or the arrow keys, -1..1 by
+    // convention), "Mouse X", "Mouse Y" and "Mouse ScrollWheel". The host feeds each
+    // value, which holds under the frame rule above until it is fed again; an axis never
+    // fed reads 0. Headless nothing smooths a value, so GetAxis and GetAxisRaw agree.
+    // An unknown name reads 0 and is refused on feeding, with an "[Input]" error line.
+    static float GetAxis(std::string_view name);
+    static float GetAxisRaw(std::string_view name);
+    static bool SetAxis(std::string_view name, float value);
 };
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Screen.h"
 
 namespace engine::render {
 namespace {
 
+// The size itself is the engine's (engine::Screen, which the cameras project with); the
+// framebuffer follows it, within the largest render texture.
 struct ScreenState {
-    int width = 1080, height = 1920;
     std::shared_ptr<RenderTexture> framebuffer;
 };
 
@@ -19,22 +21,22 @@ ScreenState& TheScreen() {
 
 }  // namespace
 
-int Screen::width() { return TheScreen().width; }
-int Screen::height() { return TheScreen().height; }
+int Screen::width() { return std::min(engine::Screen::width(), RenderTexture::kMaxSize); }
+int Screen::height() { return std::min(engine::Screen::height(), RenderTexture::kMaxSize); }
 
 void Screen::SetResolution(int width, int height) {
-    ScreenState& s = TheScreen();
     if (width < 1 || height < 1 || width > RenderTexture::kMaxSize || height > RenderTexture::kMaxSize)
         Log::Error("[Screen] a resolution of " + std::to_string(width) + "x" + std::to_string(height) +
                    " is outside 1.." + std::to_string(RenderTexture::kMaxSize) + "; clamped");
-    s.width = std::clamp(width, 1, RenderTexture::kMaxSize);
-    s.height = std::clamp(height, 1, RenderTexture::kMaxSize);
+    engine::Screen::SetResolution(std::clamp(width, 1, RenderTexture::kMaxSize),
+                                  std::clamp(height, 1, RenderTexture::kMaxSize));
 }
 
 const std::shared_ptr<RenderTexture>& Screen::framebuffer() {
     ScreenState& s = TheScreen();
-    if (!s.framebuffer || s.framebuffer->width() != s.width || s.framebuffer->height() != s.height)
-        s.framebuffer = std::make_shared<RenderTexture>(s.width, s.height, 24, RenderTextureFormat::ARGB32, "Screen");
+    const int w = width(), h = height();
+    if (!s.framebuffer || s.framebuffer->width() != w || s.framebuffer->height() != h)
+        s.framebuffer = std::make_shared<RenderTexture>(w, h, 24, RenderTextureFormat::ARGB32, "Screen");
     return s.framebuffer;
 }
 

@@ -1,25 +1,19 @@
 #pragma once
 // Screen space and the cameras' projection onto it, as the UI and the input code see
-// them. Screen points are pixels with the origin at the bottom left. Every camera
-// projects orthographically from its position and rotation, half the screen's height
-// spanning its orthographicSize in world units (the renderer draws the same way); the
-// screen's z is the distance in front of the camera. Without a camera a screen point is
-// a world point with z 0 (a screen-space overlay canvas lives in pixel space).
-// Main thread only.
+// them: the engine camera's own projection (engine::Camera, CameraProjection.cpp), plus
+// the case of no camera, where a screen point is a world point with z 0 (a screen-space
+// overlay canvas lives in pixel space). Main thread only.
 #include "platform/engine/Camera.h"
+#include "platform/engine/Geometry.h"
 #include "platform/engine/Math.h"
 
 namespace ui {
 
-// The screen's size in pixels (the renderer's screen: engine::render::Screen, which the
-// host or a test sizes with SetResolution).
+// The screen's size in pixels (engine::Screen, which the host or a test sizes, also
+// through the renderer's engine::render::Screen).
 engine::Vector2 ScreenSize();
 
-struct Ray {
-    engine::Vector3 origin;
-    engine::Vector3 direction;  // unit length
-    engine::Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
+using Ray = engine::Ray;
 
 class ScreenProjection {
 public:

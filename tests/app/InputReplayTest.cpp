@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/InputReplay.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/UI.h"
@@ -116,6 +117,28 @@ TEST_F(ReplayScene, ADragMovesTheFingerAlongItsLineAndDoesNotClick) {
     EXPECT_EQ(xs.front(), 540);
     EXPECT_EQ(xs.back(), 840);  // it ends where the line does
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+}
+
+TEST_F(ReplayScene, ADragOfAWholeNumberOfFramesEndsOnItsLastFrameWithNoSubPixelMoveAfter) {
+    // Starts and lengths whose frame times do not add up exactly in binary.
+    for (const char* line : {"0.1s drag 540,960 840,960 0.2s", "7f drag 540,960 840,960 0.3s",
+                             "0.7s drag 540,960 840,960 0.1s", "3f drag 540,960 840,960 0.25s"}) {
+        InputReplay replay(ParseInputScript(std::string(line) + "\n", "t"));
+        std::vector<float> xs;
+        // Fed as the client feeds it: the engine's running clock since the start.
+        const double start = engine::Time::unscaledTime();
+        for (int i = 0; i < 45; ++i) {
+            replay.Feed(i, engine::Time::unscaledTime() - start, {});
+            eng.Step(1.0f / 30);
+            if (engine::Input::touchCount() == 1) xs.push_back(engine::Input::GetTouch(0).position.x);
+        }
+        ASSERT_GE(xs.size(), 3u) << line;
+        EXPECT_EQ(xs.back(), 840) << line;
+        for (size_t i = 1; i < xs.size(); ++i) {
+            const float step = xs[i] - xs[i - 1];
+            EXPECT_TRUE(step == 0 || step >= 1) << line << ": a move of " << step << " px at sample " << i;
+        }
+    }
 }
 
 TEST_F(ReplayScene, ALongPressHoldsItsFingerForItsDurationAndOverlappingGesturesUseTwoFingers) {

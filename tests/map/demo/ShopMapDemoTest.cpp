@@ -190,6 +190,9 @@ TEST(ShopMapDemoFiles, TheSetsMapLayerFilesAreWhatTheTemplateExportsToday) {
     ASSERT_TRUE(run.ok) << (run.errors.empty() ? "" : run.errors.front());
     EXPECT_EQ(run.written.size(), 19u);
     const auto exported = bxtest::MapExportFixture::FilesUnder(project.path("BXResources/Data/Map/Csv"));
-    EXPECT_EQ(exported, bxtest::MapExportFixture::FilesUnder(kDemoSet + "/Data/Map/Csv"))
+    auto inSet = bxtest::MapExportFixture::FilesUnder(kDemoSet + "/Data/Map/Csv");
+    // The furniture tables share the folder but are authored by hand, not exported.
+    std::erase_if(inSet, [](const auto& file) { return file.first.starts_with("Furniture/"); });
+    EXPECT_EQ(exported, inSet)
         << "run tools/map-export (see its README) after changing the shop map";
 }
