@@ -13,13 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ScriptClassList.h"
 #include "content/bundles/BundleManager.h"
 #include "content/update/BXGameUpdater.h"
 #include "content/update/BundleDownloader.h"
 #include "foundation/performance/BXPowerSaveData.h"
 #include "foundation/performance/BXResourceData.h"
 #include "map/MapComponentTypes.h"
-#include "map/WalkableAreaBindings.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
@@ -29,7 +29,6 @@
 #include "platform/engine/WebRequest.h"
 #include "platform/render/Rendering.h"
 #include "presentation/PresentationComponentTypes.h"
-#include "presentation/ui/UIScriptClasses.h"
 #include "shell/boot/BootComponents.h"
 #include "shell/boot/GameFSM.h"
 #include "shell/boot/GameMain.h"
@@ -105,14 +104,12 @@ bool ClientHost::Boot() {
     // The application's built-in settings records, at their defaults.
     engine::Resources::Register("BXPowerSaveData", std::make_shared<BX::Performance::BXPowerSaveData>());
     engine::Resources::Register("BXResourceData", std::make_shared<BX::Performance::BXResourceData>());
-    // What scenes, templates and scripts may hold: the shell's components and script
-    // classes first (the others' script classes build on them), then the map's, the
-    // presentation's (the UI layer's and its widgets' included) and the UI classes.
+    // What scenes and templates may hold (the shell's, the presentation's with the UI
+    // layer's and its widgets', the map's), then every class the scripts may reach.
     varnelo::RegisterBootComponentTypes();
-    BX::Map::InstallWalkableAreaBindings();
     BX::Presentation::RegisterPresentationTypes();
     BX::Map::RegisterMapTypes();
-    BxLuaScriptMng::Instance()->AddBindings(BX::Presentation::UIScriptClassRegistrations());
+    if (BxLuaScriptMng* host = BxLuaScriptMng::Instance()) BX::App::InstallScriptClasses(*host);
     // Cameras draw every frame.
     engine::render::Rendering::AttachToEngine();
     if (!LoadInput()) return false;

@@ -10,7 +10,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectMessage.h"
 #include "shell/components/BxLuaSeldomComponent.h"
-#include "shell/components/LuaComponentClasses.h"
+#include "platform/luaclasses/EngineClasses.h"
+#include "shell/ScriptClasses.h"
+#include "shell/lua/BindCustom.h"
 #include "shell/lua/BxLuaScriptMng.h"
 #include "shell/util/BXMatHelper.h"
 #include "shell/util/LuaUtil.h"
@@ -36,7 +38,8 @@ struct Host {
     BxLuaScriptMng* mng;
     Host() {
         mng = BxLuaScriptMng::Instance();
-        mng->AddBindings(BxLuaComponentTypes::LuaClassRegistrations());
+        mng->AddBindings(lua::BindingLayerLists());
+        mng->AddBindings(BindCustom::RegistrationsOf(BX::Shell::ScriptClasses()));
         mng->InitializeLuaSvrAsync({});
         eng.RunUntil([&] { return mng->Initialized(); }, 100);
         mng->LuaSvr()->DoString(kClasses);

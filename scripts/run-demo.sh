@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the demo: builds the built-in and the newer bundle sets, starts the local update
-# server and CDN (serving the newer set) on 127.0.0.1, boots the client on the demo
+# server and CDN (serving the newer set) and the local game server on 127.0.0.1, boots the client on the demo
 # content against it, and stops the servers. The data folder is kept between runs, so a
 # second run finds nothing to download. An update error is retried twice by itself (at a
 # terminal, r retries at once and q quits).
@@ -35,6 +35,14 @@ read_line() {  # file key
 PIDS+=($!)
 UPDATE_URL=$(read_line "$RUN/dev-server.out" update_url)
 echo "run-demo: update server and CDN at $UPDATE_URL"
+
+# The local game server (an echo over the game stream, by KCP or TCP); the scripts find
+# it through the configuration's ServerUrl.
+"$BUILD/tools/game-server/game-server" >"$RUN/game-server.out" 2>&1 &
+PIDS+=($!)
+GAME_SERVER=$(read_line "$RUN/game-server.out" game_server)
+echo "run-demo: game server at $GAME_SERVER"
+sed -i "s|\"ServerUrl\": *\"[^\"]*\"|\"ServerUrl\": \"$GAME_SERVER\"|" "$RUN/content/Configuration.json"
 
 "$BUILD/app/bxclient" --content "$RUN/content" --data "$RUN/data" --update-url "$UPDATE_URL" \
     --seconds "$SECONDS_TO_RUN" --log-level warning --retry 2 --retry-after 1 --input demo/input/run.txt

@@ -26,6 +26,29 @@ void Localization::SetTerm(std::string_view term, std::string text) { Terms()[Te
 
 void Localization::Clear() { Terms().clear(); }
 
+namespace {
+std::string& Language() {
+    static std::string language;
+    return language;
+}
+}  // namespace
+
+const std::string& Localization::CurrentLanguage() { return Language(); }
+
+void Localization::SetCurrentLanguage(std::string language) { Language() = std::move(language); }
+
+std::optional<std::string> LanguageSource::Find(std::string_view term) const {
+    auto it = terms_.find(term);
+    if (it == terms_.end()) return std::nullopt;
+    return it->second;
+}
+
+void LanguageSource::Install() const {
+    Localization::Clear();
+    for (const auto& [term, text] : terms_) Localization::SetTerm(term, text);
+    Localization::SetCurrentLanguage(language);
+}
+
 std::optional<std::string> Localization::GetTranslation(std::string_view term) { return GetTranslation(TermHash(term)); }
 
 std::optional<std::string> Localization::GetTranslation(int termHash) {

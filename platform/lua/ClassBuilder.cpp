@@ -221,8 +221,39 @@ ClassBuilderBase::ClassBuilderBase(LuaState& state, const std::type_info& type, 
     lua_settop(L, table - 1);
 }
 
+ClassBuilderBase::ClassBuilderBase(LuaState& state, const std::type_info& type, ExtendTag) : state_(state) {
+    if (!state.L()) return;
+    ClassInfo* existing = state.FindClass(type);
+    if (!existing || existing->metaRef == LUA_NOREF) {
+        LogError(std::string("an extension of ") + type.name() + " comes before its class is registered; it is ignored");
+        return;
+    }
+    cls_ = existing;
+    extending_ = true;
+}
+
+void ClassBuilderBase::Propagate(int ClassInfo::*ref, const std::string& key) {
+    lua_State* L = state_.L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls_->*ref);
+    lua_getfield(L, -1, key.c_str());
+    state_.ForEachClass([&](ClassInfo& d) {
+        if (&d == cls_ || d.metaRef == LUA_NOREF || !d.IsA(cls_)) return;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, d.*ref);
+        lua_getfield(L, -1, key.c_str());
+        const bool has = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!has) {
+            lua_pushvalue(L, -2);
+            lua_setfield(L, -2, key.c_str());
+            if (ref == &ClassInfo::methodsRef) d.methods.emplace(key, cls_->methods[key]);
+        }
+        lua_pop(L, 1);
+    });
+    lua_pop(L, 2);
+}
+
 void ClassBuilderBase::SetBase(const std::type_info& base, void* (*toBase)(void*)) {
-    if (!cls_) return;
+    if (!cls_ || extending_) return;
     ClassInfo* b = state_.FindClass(base);
     if (!b || b->metaRef == LUA_NOREF) {
         LogError("the base class of " + cls_->name + " is not registered; register it first");
@@ -277,6 +308,7 @@ void ClassBuilderBase::AddMethod(std::string_view name, std::unique_ptr<Invoker>
         lua_pop(L, 1);
     }
     AddOverload(slot, raw, cls_);
+    if (extending_) Propagate(&ClassInfo::methodsRef, key);
 }
 
 void ClassBuilderBase::AddStatic(std::string_view name, std::unique_ptr<Invoker> inv) {
@@ -299,7 +331,7 @@ void ClassBuilderBase::AddStatic(std::string_view name, std::unique_ptr<Invoker>
 }
 
 void ClassBuilderBase::AddConstructor(std::unique_ptr<Invoker> inv) {
-    if (!cls_) return;
+    if (!cls_ || extending_) return;
     Invoker* raw = state_.Keep(std::move(inv));
     if (!cls_->constructors) {
         cls_->constructors = state_.NewOverloadSet(cls_->name, false);
@@ -333,7 +365,20 @@ void ClassBuilderBase::AddProperty(std::string_view name, std::unique_ptr<Invoke
         lua_setfield(L, -2, key.c_str());
         lua_pop(L, 1);
     }
+    if (extending_ && !isStatic) {
+        Propagate(&ClassInfo::gettersRef, key);
+        if (raw->set) Propagate(&ClassInfo::settersRef, key);
+    }
 }
+
+namespace detail {
+
+int WriteOnlyGetter::Invoke(lua_State* L, int) noexcept {
+    lua_pushfstring(L, "property '%s' is write-only", name);
+    return -1;
+}
+
+}  // namespace detail
 
 EnumBuilder::EnumBuilder(LuaState& state, std::string_view fullName)
     : table_(EnsureNamespace(state, fullName)) {}

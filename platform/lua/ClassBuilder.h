@@ -13,6 +13,12 @@
 //       .StaticProperty("Count", &Shop::Count);
 //   lua::EnumBuilder(state, "BX.Shop.Kind").Value("Small", 0).Value("Big", 1);
 //
+// A class registered already can be extended later with more methods and properties
+// (the extension methods other libraries give an engine type):
+//   lua::ClassBuilder<engine::Camera>(state, lua::kExtend).Method("Shake", &Shake);
+// The new members also reach the classes registered earlier that derive from it, unless
+// such a class has a member of that name itself.
+//
 // Calling with an argument count that no overload takes, with an argument of the wrong
 // kind, or on a destroyed object raises a Lua error in the script. Methods and
 // properties are inherited; statics are found through the base class too. A class with
@@ -229,7 +235,13 @@ struct ConstructInvoker final : Invoker {
         }
         void* mem = NewOwned(L, cls, sizeof(T), alignof(T));
         try {
-            T* obj = new (mem) T(Arg<A>::Pass(std::get<I>(store))...);
+            // Records take their fields in braces (parenthesised aggregate
+            // initialisation is not in every compiler yet).
+            T* obj;
+            if constexpr (std::is_aggregate_v<T>)
+                obj = new (mem) T{Arg<A>::Pass(std::get<I>(store))...};
+            else
+                obj = new (mem) T(Arg<A>::Pass(std::get<I>(store))...);
             CommitOwned(L, -1, obj);
             return 1;
         } catch (const std::exception& e) {
@@ -243,18 +255,34 @@ struct ConstructInvoker final : Invoker {
 
 }  // namespace detail
 
+// Selects the extending constructor of ClassBuilder.
+struct ExtendTag {};
+inline constexpr ExtendTag kExtend{};
+
 class ClassBuilderBase {
 protected:
     ClassBuilderBase(LuaState& state, const std::type_info& type, std::string_view fullName);
+    ClassBuilderBase(LuaState& state, const std::type_info& type, ExtendTag);
     void SetBase(const std::type_info& base, void* (*toBase)(void*));
     void AddMethod(std::string_view name, std::unique_ptr<Invoker> inv);
     void AddStatic(std::string_view name, std::unique_ptr<Invoker> inv);
     void AddConstructor(std::unique_ptr<Invoker> inv);
     void AddProperty(std::string_view name, std::unique_ptr<Invoker> get, std::unique_ptr<Invoker> set, bool isStatic);
+    // Copies the member `key` of the table `ref` (a ClassInfo table reference) into the
+    // same table of every registered class derived from this one that lacks it.
+    void Propagate(int ClassInfo::*ref, const std::string& key);
 
     LuaState& state_;
     ClassInfo* cls_ = nullptr;
+    bool extending_ = false;
 };
+
+namespace detail {
+// The getter of a write-only property: reading it raises a Lua error.
+struct WriteOnlyGetter final : Invoker {
+    int Invoke(lua_State* L, int first) noexcept override;
+};
+}  // namespace detail
 
 template <class T>
 class ClassBuilder : ClassBuilderBase {
@@ -266,8 +294,13 @@ public:
         if constexpr (std::is_base_of_v<engine::Object, T>) {
             cls_->fromEngine = [](engine::Object* o) -> void* { return static_cast<T*>(o); };
             cls_->toEngine = [](void* p) -> engine::Object* { return static_cast<T*>(p); };
+            cls_->isInstance = [](engine::Object* o) { return dynamic_cast<T*>(o) != nullptr; };
         }
     }
+
+    // Reopens the registered class T to add members (logged and inert when T is not
+    // registered). Base, Constructor and LongLived do nothing here.
+    ClassBuilder(LuaState& state, ExtendTag tag) : ClassBuilderBase(state, typeid(T), tag) {}
 
     // Must come first: the members of the base are copied into this class.
     template <class B>
@@ -279,7 +312,7 @@ public:
 
     // Plain objects of this class stay valid for the life of the state (singletons).
     ClassBuilder& LongLived() {
-        if (cls_) cls_->longLived = true;
+        if (cls_ && !extending_) cls_->longLived = true;
         return *this;
     }
 
@@ -321,6 +354,13 @@ public:
     template <class G, class S>
     ClassBuilder& Property(std::string_view name, G g, S s) {
         AddProperty(name, MakeMethod(std::move(g)), MakeMethod(std::move(s)), false);
+        return *this;
+    }
+    // A property scripts can only write; reading it raises "property 'X' of C is
+    // write-only".
+    template <class S>
+    ClassBuilder& WriteOnlyProperty(std::string_view name, S s) {
+        AddProperty(name, std::make_unique<detail::WriteOnlyGetter>(), MakeMethod(std::move(s)), false);
         return *this;
     }
     template <class G>

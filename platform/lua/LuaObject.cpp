@@ -1,5 +1,6 @@
 #include "platform/lua/LuaObject.h"
 
+#include <new>
 #include <string>
 
 #include "platform/engine/Handle.h"
@@ -218,6 +219,52 @@ void ForgetObject(lua_State* L, void* ptr) {
         }
     }
     lua_pop(L, 2);
+}
+
+namespace {
+
+using Owner = std::shared_ptr<engine::Object>;
+
+int OwnerGc(lua_State* L) {
+    static_cast<Owner*>(lua_touserdata(L, 1))->~Owner();
+    return 0;
+}
+
+// The metatable of the owner keepers, made once per state.
+void PushOwnerMeta(lua_State* L) {
+    static const char key = 0;
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &key) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, OwnerGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &key);
+}
+
+}  // namespace
+
+void KeepOwner(lua_State* L, int idx, std::shared_ptr<engine::Object> owner) {
+    idx = lua_absindex(L, idx);
+    Box* box = ToBox(L, idx);
+    if (!box || box->kind != BoxKind::Engine || !owner) return;
+    if (lua_getuservalue(L, idx) == LUA_TUSERDATA) {
+        lua_pop(L, 1);
+        return;  // one keeper per userdata is enough
+    }
+    lua_pop(L, 1);
+    new (lua_newuserdata(L, sizeof(Owner))) Owner(std::move(owner));
+    PushOwnerMeta(L);
+    lua_setmetatable(L, -2);
+    lua_setuservalue(L, idx);
+}
+
+std::shared_ptr<engine::Object> OwnerOf(lua_State* L, int idx) {
+    if (!ToBox(L, idx)) return nullptr;
+    Owner out;
+    if (lua_getuservalue(L, idx) == LUA_TUSERDATA) out = *static_cast<Owner*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return out;
 }
 
 int BoxGc(lua_State* L) {

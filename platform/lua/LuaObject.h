@@ -13,6 +13,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -35,6 +36,7 @@ struct ClassInfo {
     void (*destroy)(void*) = nullptr;                  // destroys an owned object
     void* (*fromEngine)(engine::Object*) = nullptr;    // set for engine object classes
     engine::Object* (*toEngine)(void*) = nullptr;
+    bool (*isInstance)(engine::Object*) = nullptr;     // engine classes: the object is one
     bool longLived = false;
     int metaRef = LUA_NOREF;   // instance metatable
     int tableRef = LUA_NOREF;  // class table
@@ -81,6 +83,12 @@ void CommitOwned(lua_State* L, int idx, void* object);
 // The class for a type: the registered class of the dynamic type when it is known,
 // else of the static type; nullptr when neither is registered.
 const ClassInfo* FindClass(lua_State* L, const std::type_info& type);
+
+// Shared owners of engine objects (assets held by shared_ptr): the userdata at idx keeps
+// one owner reference for as long as it lives, so an asset a script holds stays alive;
+// OwnerOf gives it back (nullptr when the userdata keeps none).
+void KeepOwner(lua_State* L, int idx, std::shared_ptr<engine::Object> owner);
+std::shared_ptr<engine::Object> OwnerOf(lua_State* L, int idx);
 
 // Marks an object's box released (a plain object that native code is about to free).
 void ForgetObject(lua_State* L, void* ptr);

@@ -5,6 +5,7 @@
 // the first Step does the first slice. Main thread only.
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Routine.h"
@@ -13,6 +14,13 @@
 namespace lua {
 
 using Registration = std::function<void(LuaState&)>;
+
+// One class of a registration list: its full name as scripts reach it, and the function
+// that registers it.
+struct BindEntry {
+    std::string_view name;
+    Registration registration;
+};
 
 enum SetupOption : int {
     kSetupNone = 0,

@@ -229,3 +229,28 @@ bool ReadVector(lua_State* L, int idx, double& x, double& y, double& z) {
 }
 
 }  // namespace lua
+
+namespace lua {
+
+bool Stack<ClassRef>::Get(lua_State* L, int idx, ClassRef& out) {
+    idx = lua_absindex(L, idx);
+    const int type = lua_type(L, idx);
+    if (type != LUA_TSTRING && type != LUA_TTABLE) return false;
+    size_t n = 0;
+    const char* name = type == LUA_TSTRING ? lua_tolstring(L, idx, &n) : nullptr;
+    const ClassInfo* found = nullptr;
+    LuaState::From(L)->ForEachClass([&](const ClassInfo& c) {
+        if (found || c.tableRef == LUA_NOREF) return;
+        if (name) {
+            if (c.name.size() == n && c.name.compare(0, n, name, n) == 0) found = &c;
+            return;
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c.tableRef);
+        if (lua_rawequal(L, -1, idx)) found = &c;
+        lua_pop(L, 1);
+    });
+    out.cls = found;
+    return found != nullptr;
+}
+
+}  // namespace lua

@@ -454,6 +454,44 @@ struct Stack<engine::Handle<T>> {
     }
 };
 
+// A registered class as an argument: its class table, or its full name as a string
+// ("Engine.UI.Text"). Scripts name a component type this way (GetComponent(cls)).
+struct ClassRef {
+    const ClassInfo* cls = nullptr;
+};
+template <>
+struct Stack<ClassRef> {
+    static constexpr const char* kName = "class";
+    static bool Get(lua_State* L, int idx, ClassRef& out);
+};
+
+// Engine objects held by shared owners (assets): pushed as the object's weak userdata,
+// which also keeps one owner reference while it lives, so an asset a script holds stays
+// loaded; read back as a shared owner. An object whose userdata keeps no owner (it
+// reached the script by address) reads as a wrong kind: nothing may own it from here.
+template <class T>
+struct Stack<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<engine::Object, T>>> {
+    static constexpr const char* kName = "object";
+    static void Push(lua_State* L, const std::shared_ptr<T>& p) {
+        Stack<T*>::Push(L, p.get());
+        if (p && lua_type(L, -1) == LUA_TUSERDATA)
+            KeepOwner(L, -1, std::const_pointer_cast<engine::Object>(std::shared_ptr<const engine::Object>(p)));
+    }
+    static bool Get(lua_State* L, int idx, std::shared_ptr<T>& out) {
+        using C = std::remove_cv_t<T>;
+        C* raw = nullptr;
+        if (!Stack<C*>::Get(L, idx, raw)) return false;
+        if (!raw) {
+            out.reset();
+            return true;
+        }
+        std::shared_ptr<engine::Object> owner = OwnerOf(L, idx);
+        if (!owner) return false;
+        out = std::shared_ptr<T>(owner, raw);
+        return true;
+    }
+};
+
 }  // namespace lua
 
 // Template members of the handles (LuaRef.h), defined here because they need Stack.

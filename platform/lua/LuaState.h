@@ -91,6 +91,11 @@ public:
     void NoteBorrowed(void* ptr);
     ClassInfo* FindClass(const std::type_info& type) const;
     ClassInfo* AddClass(const std::type_info& type, std::string name);
+    // Every class known to the state (registered ones have a metatable), in no order.
+    template <class F>
+    void ForEachClass(F&& f) const {
+        for (const auto& [type, cls] : classes_) f(*cls);
+    }
     OverloadSet* NewOverloadSet(std::string name, bool isMethod);
     Invoker* Keep(std::unique_ptr<Invoker> invoker);
     Property* Keep(std::unique_ptr<Property> property);

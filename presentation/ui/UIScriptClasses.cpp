@@ -43,12 +43,15 @@ const ui::PointerEventData& PointerData(const ui::BaseEventData& e) {
     throw std::invalid_argument("invalid cast: the event data is not pointer event data");
 }
 
-void RegisterEngineUIClasses(lua::LuaState& s) {
+}  // namespace
+
+void RegisterEngineUIAdditions(lua::LuaState& s) {
     if (Missing<ui::BaseEventData>(s))
-        lua::ClassBuilder<ui::BaseEventData>(s, "Engine.EventSystems.BaseEventData")
-            .Constructor<>()
-            .Method("IsPointerGo",
-                    [](ui::BaseEventData& e, std::string name) { return Extention::IsPointerGo(PointerData(e), name); });
+        lua::ClassBuilder<ui::BaseEventData>(s, "Engine.EventSystems.BaseEventData").Constructor<>();
+    // The pointer helper as a method of every event data (its derived classes too).
+    lua::ClassBuilder<ui::BaseEventData>(s, lua::kExtend)
+        .Method("IsPointerGo",
+                [](ui::BaseEventData& e, std::string name) { return Extention::IsPointerGo(PointerData(e), name); });
     if (Missing<ui::PointerEventData>(s))
         lua::ClassBuilder<ui::PointerEventData>(s, "Engine.EventSystems.PointerEventData")
             .Base<ui::BaseEventData>()
@@ -81,10 +84,15 @@ void RegisterEngineUIClasses(lua::LuaState& s) {
     if (Missing<engine::Image>(s)) lua::ClassBuilder<engine::Image>(s, "Engine.UI.Image").Base<Component>();
 }
 
-void RegisterHelpers(lua::LuaState& s) {
+namespace {
+
+void RegisterToolUtil(lua::LuaState& s) {
     lua::ClassBuilder<ToolUtil>(s, "ToolUtil")
         .Static("GetFirstPY", [](std::string str) { return ToolUtil::GetFirstPY(str); })
         .Static("StringToOrder", [](std::string data) { return ToolUtil::StringToOrder(data); });
+}
+
+void RegisterExtention(lua::LuaState& s) {
     using E = Extention;
     lua::ClassBuilder<Extention>(s, "Extention")
         .Static("AddEntry", &E::AddEntry)
@@ -110,7 +118,7 @@ void RegisterHelpers(lua::LuaState& s) {
         .Static("DoBounceMove", &E::DoBounceMove);
 }
 
-void RegisterWidgets(lua::LuaState& s) {
+void RegisterPanelUtility(lua::LuaState& s) {
     lua::ClassBuilder<UIPanelUtility>(s, "UIPanelUtility")
         .Base<Component>()
         .Method("ShowEnablePanelEffect", [](UIPanelUtility& p) { p.ShowEnablePanelEffect({}); })
@@ -128,7 +136,9 @@ void RegisterWidgets(lua::LuaState& s) {
                   [](UIPanelUtility& p, engine::RectTransform* r) { p.animRectTransform = r; })
         .Property("delta", &UIPanelUtility::delta)
         .Property("time", &UIPanelUtility::time);
+}
 
+void RegisterCenterOn(lua::LuaState& s) {
     using UITools::CenterOn;
     lua::ClassBuilder<CenterOn>(s, "UITools.CenterOn")
         .Base<Component>()
@@ -140,9 +150,11 @@ void RegisterWidgets(lua::LuaState& s) {
         .Property("CurrentPage", &CenterOn::CurrentPage)
         .Property("ScrollRect", [](CenterOn& c) { return c.ScrollRect.Get(); })
         .Property("scrollSpeed", &CenterOn::scrollSpeed);
+}
 
+void RegisterTypeWriter(lua::LuaState& s) {
     using UI::UITextTypeWriter;
-    lua::ClassBuilder<UITextTypeWriter>(s, "BX.UI.UITextTypeWriter")
+    lua::ClassBuilder<UITextTypeWriter>(s, "Engine.UI.UITextTypeWriter")
         .Base<Component>()
         .Method("StartPlay", [](UITextTypeWriter& t, std::string text) { t.StartPlay(std::move(text)); })
         .Method("FinishDisplay", &UITextTypeWriter::FinishDisplay)
@@ -157,10 +169,16 @@ void RegisterWidgets(lua::LuaState& s) {
         .Property("CurrentText", [](UITextTypeWriter& t) { return t.CurrentText(); })
         .Property("Speed", [](UITextTypeWriter& t) { return t.currentPause; },
                   [](UITextTypeWriter& t, float v) { t.SetSpeed(v); });
+}
 
+void RegisterRaycastOnly(lua::LuaState& s) {
+    lua::ClassBuilder<UI::Empty4RaycastOnly>(s, "Engine.UI.Empty4RaycastOnly").Base<Component>();
+}
+
+void RegisterRaycastWithClick(lua::LuaState& s) {
     using UI::Empty4RaycastWithClick;
-    lua::ClassBuilder<Empty4RaycastWithClick>(s, "BX.UI.Empty4RaycastWithClick")
-        .Base<Component>()
+    lua::ClassBuilder<Empty4RaycastWithClick>(s, "Engine.UI.Empty4RaycastWithClick")
+        .Base<UI::Empty4RaycastOnly>()
         .Method("OnPointerClick", [](Empty4RaycastWithClick& c, ui::PointerEventData& e) { c.OnPointerClick(e); })
         .Method("OnPointerUp", [](Empty4RaycastWithClick& c, ui::PointerEventData& e) { c.OnPointerUp(e); })
         .Method("OnPointerDown", [](Empty4RaycastWithClick& c, ui::PointerEventData& e) { c.OnPointerDown(e); })
@@ -168,9 +186,11 @@ void RegisterWidgets(lua::LuaState& s) {
         .Method("OnPointerExit", [](Empty4RaycastWithClick& c, ui::PointerEventData& e) { c.OnPointerExit(e); })
         .Property("buttonEffect", &Empty4RaycastWithClick::buttonEffect)
         .Property("clickCooldown", &Empty4RaycastWithClick::clickCooldown);
+}
 
+void RegisterDropdownItem(lua::LuaState& s) {
     using UI::BXDropdownItem;
-    lua::ClassBuilder<BXDropdownItem>(s, "BX.UI.BXDropdownItem")
+    lua::ClassBuilder<BXDropdownItem>(s, "Engine.UI.BXDropdownItem")
         .Base<Component>()
         .Method("SetData",
                 [](BXDropdownItem& i, int idx, bool header, LuaEngineObject dropdown) {
@@ -183,6 +203,24 @@ void RegisterWidgets(lua::LuaState& s) {
 
 }  // namespace
 
-std::vector<lua::Registration> UIScriptClassRegistrations() { return {RegisterEngineUIClasses, RegisterHelpers, RegisterWidgets}; }
+std::vector<lua::BindEntry> UIScriptClasses() {
+    return {
+        {"ToolUtil", RegisterToolUtil},
+        {"UIPanelUtility", RegisterPanelUtility},
+        {"UITools.CenterOn", RegisterCenterOn},
+        {"Engine.UI.Empty4RaycastOnly", RegisterRaycastOnly},
+        {"Engine.UI.Empty4RaycastWithClick", RegisterRaycastWithClick},
+        {"Engine.UI.BXDropdownItem", RegisterDropdownItem},
+        {"Engine.UI.UITextTypeWriter", RegisterTypeWriter},
+    };
+}
+
+// Extention is not in the program's list: it stays out of the scripts' reach in the
+// application; tests and tools that want it register it here.
+std::vector<lua::Registration> UIScriptClassRegistrations() {
+    std::vector<lua::Registration> out = {RegisterEngineUIAdditions, RegisterExtention};
+    for (lua::BindEntry& e : UIScriptClasses()) out.push_back(std::move(e.registration));
+    return out;
+}
 
 }  // namespace BX::Presentation

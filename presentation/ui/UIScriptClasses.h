@@ -14,12 +14,12 @@
 //                               no handle of them)
 //   UITools.CenterOn            InitPageArray(fn), OnBeginDrag(e), OnEndDrag(e),
 //                               CurrentPage, ScrollRect, scrollSpeed
-//   BX.UI.UITextTypeWriter      StartPlay, FinishDisplay, ForceFinish, IsDisplayFinished,
+//   Engine.UI.UITextTypeWriter     StartPlay, FinishDisplay, ForceFinish, IsDisplayFinished,
 //                               SpeedUpDisplay, SetInfoBg(image, variable), pause,
 //                               DisplayCallback (write), CurrentTextHeight, CurrentText,
 //                               Speed (write)
-//   BX.UI.Empty4RaycastWithClick  its five pointer handlers, buttonEffect, clickCooldown
-//   BX.UI.BXDropdownItem        SetData(idx, isHeader, dropdown), OnPointerEnter(e),
+//   Engine.UI.Empty4RaycastWithClick  its five pointer handlers, buttonEffect, clickCooldown
+//   Engine.UI.BXDropdownItem     SetData(idx, isHeader, dropdown), OnPointerEnter(e),
 //                               OnPointerClick(e), OnCancel(e)
 // and, where nothing registered them before, the engine classes they take: the event
 // data ("Engine.EventSystems.BaseEventData" with IsPointerGo(name), "PointerEventData"
@@ -32,6 +32,12 @@
 
 namespace BX::Presentation {
 
+// The engine UI classes these take, where the binding layer did not register them, and
+// IsPointerGo on every event data (added to the registered class).
+void RegisterEngineUIAdditions(lua::LuaState& s);
+// The list's entries of these classes (all but Extention), by full name.
+std::vector<lua::BindEntry> UIScriptClasses();
+// The engine classes they take, Extention and the entries, for a host of its own.
 std::vector<lua::Registration> UIScriptClassRegistrations();
 
 }  // namespace BX::Presentation

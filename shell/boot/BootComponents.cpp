@@ -6,13 +6,13 @@
 #include "content/update/GameUpdateMgr.h"
 #include "platform/engine/ObjectTree.h"
 #include "shell/boot/GameMain.h"
-#include "shell/components/LuaComponentClasses.h"
+#include "shell/components/LuaComponentTypes.h"
 
 namespace varnelo {
 
 void RegisterBootComponentTypes() {
     BX::Template::RegisterComponentTypes();
-    BxLuaComponentTypes::InstallLuaComponents();
+    BxLuaComponentTypes::RegisterLuaComponentTypes();
     engine::ComponentTypes::Register("GameMain", [](engine::SceneObject& o, const nlohmann::json&) {
         return o.AddComponent<GameMain>();
     });

@@ -10,7 +10,7 @@
 #include "map/furniture/FurnitureArrangeStateManager.h"
 #include "map/furniture/FurniturePointEventListener.h"
 #include "map/input/MapPointEventListener.h"
-#include "shell/components/LuaComponentClasses.h"
+#include "platform/luaclasses/EngineClasses.h"
 #include "tests/map/MapInputFixture.h"
 #include "tests/support/VectorExpect.h"
 
@@ -23,7 +23,7 @@ class MapInputBindingsTest : public maptest::MapInputWorld {
 protected:
     void SetUp() override {
         MapInputWorld::SetUp();
-        for (const auto& r : BxLuaComponentTypes::LuaClassRegistrations()) r(*lua);
+        for (const auto& r : lua::BindingLayerLists()) r(*lua);
         for (const auto& r : BX::Map::MapInputRegistrations()) r(*lua);
     }
     void Run(const char* code) { ASSERT_TRUE(lua->DoString(code)) << code; }

@@ -12,7 +12,7 @@ namespace {
 class UIScriptClassesTest : public testcomp::LuaComponentTest {
 protected:
     void SetUp() override {
-        host.AddBindings(BxLuaComponentTypes::LuaClassRegistrations());
+        testlua::AddShellClasses(host);
         host.AddBindings(BX::Presentation::UIScriptClassRegistrations());
         ASSERT_TRUE(testlua::RunToInitialized(eng, host));
     }

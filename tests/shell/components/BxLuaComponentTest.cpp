@@ -94,7 +94,7 @@ TEST_F(LuaComponentTest, FrameKeysFollowTheFlags) {
 TEST(LuaComponentUnreadyHostTest, AComponentMadeBeforeTheHostIsReadyNeverBinds) {
     engine::Engine eng;
     BxLuaScriptMng host;
-    host.AddBindings(BxLuaComponentTypes::LuaClassRegistrations());
+    testlua::AddShellClasses(host);
     host.InitializeLuaSvrAsync({});
     auto* o = engine::SceneObject::Create("Early");
     auto* comp = o->AddComponent<BxLuaComponent>();

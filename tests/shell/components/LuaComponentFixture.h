@@ -12,7 +12,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "shell/components/BxLuaComponent.h"
-#include "shell/components/LuaComponentClasses.h"
 #include "tests/shell/lua/LuaHostFixture.h"
 
 namespace testcomp {
@@ -32,7 +31,7 @@ end
 class LuaComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.AddBindings(BxLuaComponentTypes::LuaClassRegistrations());
+        testlua::AddShellClasses(host);
         ASSERT_TRUE(testlua::RunToInitialized(eng, host));
         ASSERT_TRUE(Run(kTracedClass));
     }

@@ -105,18 +105,12 @@ TEST_F(LuaComponentTreeTest, ReferencesFindParentsRootsAndComponentsByType) {
 
 namespace {
 
-TEST(LuaComponentInstallTest, OneCallRegistersTheFactoriesAndTheClasses) {
+TEST(LuaComponentInstallTest, OneCallRegistersTheFactories) {
     engine::Engine eng;
-    BxLuaScriptMng host;
-    BxLuaComponentTypes::InstallLuaComponents();
-    ASSERT_TRUE(testlua::RunToInitialized(eng, host));
+    BxLuaComponentTypes::RegisterLuaComponentTypes();
     for (const char* type : {"BxLuaComponent", "BxLuaSeldomComponent", "BxLuaSeldomComponentBase",
                              "InfiniteScrollCellLuaBridge", "KeyDown", "RichText", "BXImage"})
         EXPECT_TRUE(engine::ComponentTypes::Known(type)) << type;
-    ASSERT_TRUE(host.LuaSvr()->DoString(R"(
-        assert(type(BxLuaComponent) == "table" and type(BxLuaSeldomComponent) == "table")
-        assert(type(BX.Util.LuaUtil.DOMatFloat) == "function")
-    )"));
 }
 
 }  // namespace

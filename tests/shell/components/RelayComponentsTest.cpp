@@ -197,7 +197,7 @@ TEST_F(RelayTest, WithoutABxLuaComponentTheRelayNeverBecomesReady) {
 TEST(RelayUnreadyHostTest, AFlaggedMessageBeforeTheHostIsReadyIsDroppedAndRelayedAfter) {
     engine::Engine eng;
     BxLuaScriptMng host;
-    host.AddBindings(BxLuaComponentTypes::LuaClassRegistrations());
+    testlua::AddShellClasses(host);
     auto* o = engine::SceneObject::Create("Early");
     o->SetActive(false);
     o->AddComponent<BxLuaComponent>();

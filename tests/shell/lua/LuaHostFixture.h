@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/luaclasses/EngineClasses.h"
+#include "shell/ScriptClasses.h"
+#include "shell/lua/BindCustom.h"
 #include "shell/lua/BxLuaScriptMng.h"
 
 namespace testlua {
@@ -33,6 +36,13 @@ struct ScriptFiles {
         };
     }
 };
+
+// The binding layer's engine classes, the packages' and the shell's own, as the application lists them.
+inline void AddShellClasses(BxLuaScriptMng& host) {
+    host.AddBindings(lua::BindingLayerLists());
+    host.AddBindings(BindCustom::RegistrationsOf(lua::PackageClasses()));
+    host.AddBindings(BindCustom::RegistrationsOf(BX::Shell::ScriptClasses()));
+}
 
 // Starts the set-up and steps frames until it completes.
 inline bool RunToInitialized(engine::Engine& eng, BxLuaScriptMng& host) {
