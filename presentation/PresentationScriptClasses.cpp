@@ -387,7 +387,11 @@ void RegisterSlider(LuaState& s) {
         .Base<Component>()
         .Property("minValue", &S::minValue, &S::SetMinValue)
         .Property("maxValue", &S::maxValue, &S::SetMaxValue)
-        .Property("value", &S::value, &S::SetValue);
+        .Property("value", &S::value, &S::SetValue)
+        .Property("normalizedValue", &S::normalizedValue, &S::SetNormalizedValue)
+        .Property("direction", [](S& sl) { return static_cast<int>(sl.direction()); },
+                  [](S& sl, int d) { sl.SetDirection(static_cast<S::Direction>(d)); })
+        .Property("fillRect", &S::fillRect, &S::SetFillRect);
 }
 void RegisterDropdown(LuaState& s) {
     using D = UI::BXDropdown;

@@ -6,6 +6,7 @@
 #include "presentation/PresentationScriptClasses.h"
 #include "presentation/audio/AudioManager.h"
 #include "presentation/tweens/PositionTween.h"
+#include "presentation/ui/BXSlider.h"
 #include "presentation/tweens/RotationTween.h"
 #include "shell/lua/BindCustom.h"
 #include "tests/shell/components/LuaComponentFixture.h"
@@ -87,6 +88,22 @@ TEST_F(ScriptMembersGameTest, ATweenSampledFromLuaMovesItsObject) {
         assert(math.abs(v.x - 2) < 1e-4 and math.abs(v.y - 1) < 1e-4, tostring(v))
     )"));
     EXPECT_NEAR(o->transform().localPosition().x, 2.0f, 1e-4f);
+}
+
+TEST_F(ScriptMembersGameTest, ASliderTakesItsNormalisedValueFromLua) {
+    auto* o = engine::SceneObject::Create("Slider");
+    o->AddComponent<engine::RectTransform>();
+    auto* slider = o->AddComponent<BX::UI::BXSlider>();
+    ASSERT_TRUE(lua().Set("slider", slider));
+    ASSERT_TRUE(Run(R"(
+        slider.minValue = 0
+        slider.maxValue = 10
+        slider.normalizedValue = 0.5
+        assert(math.abs(slider.value - 5) < 1e-4, tostring(slider.value))
+        assert(slider.fillRect == nil)
+        slider.direction = slider.direction
+    )"));
+    EXPECT_NEAR(slider->value(), 5.0f, 1e-4f);
 }
 
 TEST_F(ScriptMembersGameTest, ATemplateSourceMadeInLuaKeepsItsFields) {
