@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "content/files/FileManager.h"
+#include "net/chat/ChatManager.h"
+#include "net/chat/ChatRecords.h"
 #include "content/resources/ResourceManager.h"
 #include "content/templates/TemplateBatchLoader.h"
 #include "content/templates/TemplateLoader.h"
@@ -98,6 +100,22 @@ const std::vector<MemberCase> kMembers = {
     {"BX.Util.VFS", {"Load", "Get", "GetNames", "GetIndex"}},
     {"BX.Template.TemplateBatchLoader", {"GenerateAll", "RecycleGo", "CleanChild"}},
     {"BX.Template.TemplateLoader", {"LoadTemplate"}},
+    {"BX.Chat.ChatManager",
+     {"GetInstance", "SetReceiveMsgFriendCallBack", "SendMessageToFriend", "ChangeLeagueRoom"}},
+    {"BX.Chat.MessageInfo", {"getSenderInfo", "getChannelId", "getMessageType", "getData", "getTextMessage"}},
+    {"BX.Network.SkynetClientManager",
+     {"BXUpdate", "OnApplicationPause", "OnDestroy", "OnApplicationQuit", "OnTcpConnect", "OnTcpReConnect",
+      "OnDisconnect", "OnTcpDisconnect", "OnKcpDisconnect"}},
+    {"QDSDKManager",
+     {"SubmitServerAndRole", "Purchase", "exitGame", "HasPermissionWriteStorage", "IsRotationLocked",
+      "DisplayUserService", "OnDeviceOrientationChange", "RemoveDeviceOrientationObserver",
+      "RegisterDeviceOrientationHandler", "InitShare", "ShowPlatformList", "SetQDInitSDKSuccessCallback",
+      "SetQDKInitSDKFailedCallback", "SetQDPurchaseSuccessCallback", "SetQDPurchaseFailedCallback",
+      "SetOnQDSDKShareSuccess", "SetOnQDSDKShareFailed", "SetOnBackKeyDownCallback"}},
+    {"OpenADManager",
+     {"SetAdLoadErrorCallback", "SetAdVideoCachedCallback", "SetAdVideoBarClickCallback",
+      "SetAdVideoCompleteCallback", "SetAdVideoErrorCallback", "SetAdRewardVerifyCallback",
+      "SetAdSkippedVideoCallback"}},
 };
 
 // Instance members are read from an object of the class (its singleton, or one made for
@@ -115,6 +133,7 @@ TEST_F(ScriptMembersCoreTest, EveryAddedMemberIsReachable) {
             if name == "BX.Util.VFS" then return BX.Util.VFS() end
             if name == "BX.Template.TemplateBatchLoader" then return batch end
             if name == "BX.Template.TemplateLoader" then return placeholder end
+            if name == "BX.Chat.MessageInfo" then return BX.Chat.MessageInfo() end
             local cls = load("return " .. name)()
             return cls.Instance or cls
         end
@@ -194,6 +213,42 @@ TEST_F(ScriptMembersCoreTest, FormEncodersTakeTheScriptsTables) {
         assert(type(body) == "table" and #body > 0)
         assert(U.SerializeFormSections({{sectionName = "bad\"name", sectionData = "v"}}) == nil)
     )"));
+}
+
+// The chat records as the receive functions get them: every field readable and
+// writable, the getters answering the fields; the callback fields are the setters'.
+TEST_F(ScriptMembersCoreTest, ChatRecordsAndCallbackFieldsReadAndWriteFromScripts) {
+    BX::Chat::MessageInfo info;
+    info.mSenderInfo.UserName = "ann";
+    info.mSenderInfo.CountryId = "fr";
+    info.ChannelId = "c1";
+    info.Date = 7;
+    info.TextMessage = "hi";
+    lua::LuaFunction got;
+    ASSERT_TRUE(lua.DoString(R"(
+        function check(m)
+            local who = m:getSenderInfo()
+            assert(who.UserName == "ann" and who.CountryId == "fr" and who.Avatar == nil)
+            assert(m.mSenderInfo.UserName == "ann")
+            assert(m:getChannelId() == "c1" and m:getData() == 7 and m:getTextMessage() == "hi")
+            assert(m:getMessageType() == 0)
+            m.ExtraData = "x"
+            local t = BX.Chat.ChannelTarget("client", "server")
+            assert(t.client_group_id == "client" and t.server_group_id == "server")
+            local chat = BX.Chat.ChatManager.GetInstance()
+            assert(chat == BX.Chat.ChatManager.Instance)
+            local f = function() end
+            chat:SetReceiveMsgFriendCallBack(f)
+            assert(chat.mReceiveMsgFriendCallBack == f)
+            chat.mLoginCallBack = f
+            return true
+        end
+    )"));
+    ASSERT_TRUE(lua.GetFunction("check").InvokeR<bool>(&info).value_or(false));
+    EXPECT_EQ(info.ExtraData, std::optional<std::string>("x"));
+    EXPECT_TRUE(BX::Chat::ChatManager::Instance()->mLoginCallBack != nullptr);
+    BX::Chat::ChatManager::Instance()->mLoginCallBack = nullptr;
+    BX::Chat::ChatManager::Instance()->mReceiveMsgFriendCallBack = nullptr;
 }
 
 }  // namespace
