@@ -17,6 +17,7 @@
 #include "content/templates/TemplateBatchLoader.h"
 #include "content/templates/TemplateLoader.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -79,6 +80,25 @@ struct MemberCase {
 };
 
 const std::vector<MemberCase> kMembers = {
+    {"BXTransformExtension",
+     {"SetXZ", "SetAnotherXYZ", "AddZ", "SetLocalZ", "SetLocalXZ", "AddLocalX", "AddLocalY", "AddLocalZ",
+      "AddLocalXZ", "SetLocalEulerAngleX", "SetLocalEulerAngleY", "SetLocalEulerAngleXYZ", "AddLocalEulerAngleX",
+      "AddLocalEulerAngleY", "AddLocalEulerAngleZ", "SetRotation", "SetLocalRotation", "SetLocalRotationIdentity",
+      "SetLocalScaleX", "SetLocalScaleY", "SetLocalScaleZ", "SetLocalScaleXYZ", "SetLocalScaleAll",
+      "SetLocalScaleOne", "GetPath", "SetActive", "GetActiveChildCount", "IndexInParent", "SetActiveInChildren",
+      "DestroyChildren", "GetComponentInChildrenWithName", "SetParentAndAlign", "ResetTransform"}},
+    {"BX.Util.Platform.PlatformUtil",
+     {"AndroidCheckSystemWritePermission", "CopyFile", "CopyFileFromStreamingAssets", "UnzipFile",
+      "UnzipFileFromStreamingAssets", "ZipFile", "isBogus", "OneKeyJoinQQGroup", "Share", "MakeToast",
+      "iOSNativeReview", "iOSForceToSpeaker", "iOSSaveToAlbum", "InitNotifications", "RegisterNotification",
+      "RegisterNotificationWithEpoch", "RegisterNotificationInSeconds", "ClearAllNotification", "NativeShareKey"}},
+    {"BX.StatisticResult", {"clearValue", "shutterTime"}},
+    {"BX.PerformanceManager",
+     {"OnDisable", "IsBusy", "getStatisticResult", "DeviceRealQuality", "LastInputTime", "EnablePowerSaveMode"}},
+    {"BX.Conf.GameConfig",
+     {"ConfigFile", "ConfigPath",
+      "GetConfigContent"}},
+    {"BX.Yield.YieldHelper", {"WaitForEndOfFrame"}},
     {"BX.ResourceManager",
      {"Load", "Exists", "Unload", "LoadAllInFolder", "ForeachAllInFolder", "LoadEncryptBytes", "LoadEncryptText",
       "GetNoPackPath", "LoadSprite", "LoadSpriteFromSpriteAtlas", "ShrinkCache", "ClearData", "DestroyInstance"}},
@@ -134,6 +154,7 @@ TEST_F(ScriptMembersCoreTest, EveryAddedMemberIsReachable) {
             if name == "BX.Template.TemplateBatchLoader" then return batch end
             if name == "BX.Template.TemplateLoader" then return placeholder end
             if name == "BX.Chat.MessageInfo" then return BX.Chat.MessageInfo() end
+            if name == "BX.StatisticResult" then return BX.StatisticResult() end
             local cls = load("return " .. name)()
             return cls.Instance or cls
         end
@@ -213,6 +234,34 @@ TEST_F(ScriptMembersCoreTest, FormEncodersTakeTheScriptsTables) {
         assert(type(body) == "table" and #body > 0)
         assert(U.SerializeFormSections({{sectionName = "bad\"name", sectionData = "v"}}) == nil)
     )"));
+}
+
+TEST_F(ScriptMembersCoreTest, FoundationHelpersAnswerAsNatively) {
+    auto* root = engine::SceneObject::Create("R");
+    auto* a = engine::SceneObject::Create("A");
+    auto* b = engine::SceneObject::Create("B");
+    a->transform().SetParent(&root->transform());
+    b->transform().SetParent(&a->transform());
+    auto* animator = b->AddComponent<engine::Animator>();
+    ASSERT_TRUE(lua.Set("node", &b->transform()));
+    ASSERT_TRUE(lua.Set("top", &root->transform()));
+    ASSERT_TRUE(lua.Set("animator", animator));
+    EXPECT_TRUE(lua.DoString(R"(
+        local E = BXTransformExtension
+        assert(E.GetPath(node) == "/R/A/B", E.GetPath(node))
+        E.SetLocalScaleX(node, 3)
+        assert(node.localScale.x == 3 and node.localScale.y == 1)
+        assert(E.GetComponentInChildrenWithName(top, "B", true) == animator)
+        assert(E.GetComponentInChildrenWithName(top, "none", true) == nil)
+        local r = BX.StatisticResult()
+        r.avgFPS = 30
+        r:clearValue()
+        assert(r.avgFPS == 0)
+        assert(BX.Conf.GameConfig.ConfigFile == "Configuration.json")
+        assert(BX.Yield.YieldHelper.WaitForEndOfFrame ~= nil)
+        assert(BX.PerformanceManager.Instance.EnablePowerSaveMode == false)
+    )"));
+    engine::Destroy(root);
 }
 
 // The chat records as the receive functions get them: every field readable and
