@@ -38,7 +38,9 @@ void RegisterAnimatorExtension(LuaState& s) {
                 [](engine::Animator* a, int hash, int type) {
                     return E::HasParameter(a, hash, static_cast<engine::AnimatorControllerParameterType>(type));
                 })
-        .Static("GetEntryClipNameHash", &E::GetEntryClipNameHash);
+        .Static("GetEntryClipNameHash", &E::GetEntryClipNameHash)
+        .Static("GetLogicalAnimatorStateInfo", &E::GetLogicalAnimatorStateInfo)
+        .Static("ClearData", &E::ClearData);
 }
 
 void RegisterStringExtension(LuaState& s) {
@@ -111,7 +113,9 @@ void RegisterTimerData(LuaState& s) {
         .Property("id", [](TimerData& t) { return t.id; })
         .Property("loop", [](TimerData& t) { return t.loop; })
         .Property("loopGap", [](TimerData& t) { return t.loopGap; })
-        .Property("expireTime", [](TimerData& t) { return t.expireTime; });
+        .Property("expireTime", [](TimerData& t) { return t.expireTime; })
+        .Property("unscaled", [](TimerData& t) { return t.unscaled; })
+        .Property("isToBeRemoved", [](TimerData& t) { return t.isToBeRemoved; });
 }
 
 // Script callbacks get the timer's id; the data a script passes stays on its side.
@@ -119,6 +123,12 @@ void RegisterTimerManager(LuaState& s) {
     using M = TimerManager;
     auto call = [](BX::ScriptFunctionRef f) {
         return [f](const std::any&) { CallScript(f); };
+    };
+    auto withData = [](BX::ScriptFunctionRef f) {
+        return [f](const std::any& data) {
+            const auto* v = std::any_cast<BX::ScriptValue>(&data);
+            v ? CallScript(f, *v) : CallScript(f);
+        };
     };
     ClassBuilder<M>(s, "BX.TimerManager")
         .LongLived()
@@ -129,6 +139,24 @@ void RegisterTimerManager(LuaState& s) {
         .Method("AddLoopTimer", [call](M& m, float gap, BX::ScriptFunctionRef f) { return m.AddLoopTimer(gap, call(f)); })
         .Method("AddUnscaledLoopTimer",
                 [call](M& m, float gap, BX::ScriptFunctionRef f) { return m.AddUnscaledLoopTimer(gap, call(f)); })
+        // The three-argument forms hand the script's data back to its callback.
+        .Method("AddTimer", [withData](M& m, float delay, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddTimer(delay, withData(f), d);
+        })
+        .Method("AddUnscaledTimer", [withData](M& m, float delay, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddUnscaledTimer(delay, withData(f), d);
+        })
+        .Method("AddLoopTimer", [withData](M& m, float gap, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddLoopTimer(gap, withData(f), d);
+        })
+        .Method("AddUnscaledLoopTimer", [withData](M& m, float gap, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddUnscaledLoopTimer(gap, withData(f), d);
+        })
+        .Method("BXUpdate", &M::BXUpdate)
+        .Method("GetTimer", &M::GetTimer)
+        .Property("timeNow", [](M& m) { return m.timeNow; })
+        .Property("unscaledTimeNow", [](M& m) { return m.unscaledTimeNow; })
+        .Static("DestroyInstance", [] { M::DestroyInstance(); })
         .Method("ChangeLoopTime", &M::ChangeLoopTime)
         .Method("TriggerNow", &M::TriggerNow)
         .Method("RemoveTimer", &M::RemoveTimer)
@@ -173,6 +201,7 @@ void RegisterPerformanceMonitor(LuaState& s) {
         .Method("SetChannel", &M::SetChannel)
         .Method("SetIdentify", &M::SetIdentify)
         .Method("SetURL", &M::SetURL)
+        .Static("DestroyInstance", [] { M::DestroyInstance(); })
         .Property("FPS", &M::FPS);
 }
 

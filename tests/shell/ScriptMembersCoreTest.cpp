@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/files/FileManager.h"
+#include "foundation/timers/TimerManager.h"
 #include "net/chat/ChatManager.h"
 #include "net/chat/ChatRecords.h"
 #include "content/resources/ResourceManager.h"
@@ -99,6 +100,9 @@ const std::vector<MemberCase> kMembers = {
      {"ConfigFile", "ConfigPath",
       "GetConfigContent"}},
     {"BX.Yield.YieldHelper", {"WaitForEndOfFrame"}},
+    {"BX.TimerManager", {"BXUpdate", "GetTimer", "timeNow", "unscaledTimeNow", "DestroyInstance"}},
+    {"BXAnimatorExtension", {"GetLogicalAnimatorStateInfo", "ClearData"}},
+    {"BX.PerformanceMonitor", {"DestroyInstance"}},
     {"BX.ResourceManager",
      {"Load", "Exists", "Unload", "LoadAllInFolder", "ForeachAllInFolder", "LoadEncryptBytes", "LoadEncryptText",
       "GetNoPackPath", "LoadSprite", "LoadSpriteFromSpriteAtlas", "ShrinkCache", "ClearData", "DestroyInstance"}},
@@ -262,6 +266,25 @@ TEST_F(ScriptMembersCoreTest, FoundationHelpersAnswerAsNatively) {
         assert(BX.PerformanceManager.Instance.EnablePowerSaveMode == false)
     )"));
     engine::Destroy(root);
+}
+
+// A timer's data goes back to the script's callback; GetTimer reads the record.
+TEST_F(ScriptMembersCoreTest, TimersHandTheScriptsDataBack) {
+    EXPECT_TRUE(lua.DoString(R"(
+        local tm = BX.TimerManager.Instance
+        got = {}
+        local id = tm:AddLoopTimer(0.5, function(d) got[#got + 1] = d end, "payload")
+        local t = tm:GetTimer(id)
+        assert(t.id == id and t.loop == true and t.loopGap == 0.5)
+        assert(tm:GetTimer(-5) == nil)
+        tm:TriggerNow(id)
+        assert(got[1] == "payload")
+        tm:AddTimer(0, function(d) got[#got + 1] = tostring(d) end)
+        tm:BXUpdate()
+        assert(#got == 2 and got[2] == "nil", tostring(got[2]))
+        tm:RemoveTimer(id)
+    )"));
+    BX::TimerManager::Instance()->Clear();
 }
 
 // The chat records as the receive functions get them: every field readable and
