@@ -43,6 +43,10 @@ std::vector<uint8_t> Png(int w, int h) {
 // A sprite sheet entry as the bundle builder writes it: PNG, then named rectangles.
 std::vector<uint8_t> Sheet(const std::vector<std::string>& names) {
     std::vector<uint8_t> png = Png(64, 64), out;
+    // Sized up front: growing it from empty draws GCC 12's false -Wstringop-overread.
+    size_t bytes = 8 + png.size();
+    for (const auto& n : names) bytes += 4 + n.size() + 16;
+    out.reserve(bytes);
     PutU32(out, static_cast<uint32_t>(png.size()));
     out.insert(out.end(), png.begin(), png.end());
     PutU32(out, static_cast<uint32_t>(names.size()));

@@ -61,7 +61,7 @@ struct ShopWalk {
 
     void Print(ClientView& view) {
         if (!printer) return;
-        if (auto line = printer->Poll()) {
+        while (auto line = printer->Poll()) {
             constexpr std::string_view kPrefix = "walk: ";
             view.Print("walk", line->rfind(kPrefix, 0) == 0 ? line->substr(kPrefix.size()) : *line);
         }

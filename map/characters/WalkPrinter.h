@@ -3,7 +3,9 @@
 // new point and one when it comes to a stop, e.g.
 //   walk: (1, 0) -> (2, 0) UpRight "Run NE"
 //   walk: stops at (4, 2) facing UpRight "Static NE"
-// Poll it once per frame (or fixed step); it only reads the walker.
+// Poll it once per frame (or fixed step) until it gives nothing; it only reads the
+// walker. A long frame may pass several points: each still gets its line, in order.
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -13,13 +15,20 @@ namespace BX::Map {
 
 class WalkPrinter {
 public:
-    explicit WalkPrinter(engine::Handle<PlayerController> walker) : walker_(walker) {}
+    // Takes in the path the walker holds now, so points passed before the first poll print.
+    explicit WalkPrinter(engine::Handle<PlayerController> walker);
 
-    // The line of what changed since the last call, or nothing.
+    // The next line of what changed since the last call, or nothing.
     std::optional<std::string> Poll();
 
 private:
+    void Look();
+    void SetOut(const std::string& from, MapVector2 to, MoveDirection facing);
+
     engine::Handle<PlayerController> walker_;
+    std::deque<std::string> pending_;
+    TilePath seen_;     // the walker's path at the last look
+    MapVector2 start_;  // the walker's cell at the last look while it stood
     bool walking_ = false;
     MapVector2 target_;
 };

@@ -20,7 +20,9 @@ inline std::string ToString(Vector3 v) {
     return buf;
 }
 inline std::string ToString(Vector3Int v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    char buf[48];  // not "(" + std::to_string(...): GCC 12 warns falsely (-Wrestrict) on that form
+    std::snprintf(buf, sizeof buf, "(%d, %d, %d)", v.x, v.y, v.z);
+    return buf;
 }
 
 }  // namespace engine

@@ -300,9 +300,32 @@ void InfiniteScroll::SetContentAnchoredPosition(Vector2 position) {
     if (!horizontal) position.x = now.x;
     if (!vertical) position.y = now.y;
     if (position == now) return;
-    c->SetAnchoredPosition(position);
-    UpdateBoundsRecycling(true);
+    Vector2 across = position;  // the move off the axis goes at once
+    SetAxis(across, AxisOf(now));
+    c->SetAnchoredPosition(across);
+    MoveRecycling(AxisOf(position) - AxisOf(now), false);
     RefreshCellFade();
+}
+
+void InfiniteScroll::MoveRecycling(float distance, bool shift) {
+    // Recycling a long move in one go takes every cell between the old place and the new
+    // before it hands any back (the passes see the far side only once they have filled
+    // the near one), so a long frame would make cells by the hundred. The move goes in
+    // stretches no longer than the margin, each recycled, so the cells handed back on one
+    // side are the ones taken on the other.
+    const float stretch = threshold > 0 ? threshold : ViewSizeOnAxis();
+    do {
+        const float piece = stretch > 0 && std::fabs(distance) > stretch ? std::copysign(stretch, distance) : distance;
+        distance -= piece;
+        Vector2 v{};
+        SetAxis(v, piece);
+        if (shift) {
+            Shift(v);
+        } else if (RectTransform* c = content.Get()) {
+            c->SetAnchoredPosition(c->anchoredPosition() + v);
+        }
+        UpdateBoundsRecycling(true);
+    } while (distance != 0 && content.Get());
 }
 
 void InfiniteScroll::RefreshCellFade() {
@@ -435,8 +458,7 @@ bool InfiniteScroll::GapToward(bool end) const {
 }
 
 void InfiniteScroll::MoveBy(float value) {
-    Shift(GetVector(value));
-    UpdateBoundsRecycling(true);
+    MoveRecycling(AxisOf(GetVector(value)), true);
     RefreshCellFade();
 }
 

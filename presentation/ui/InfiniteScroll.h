@@ -150,6 +150,9 @@ private:
     float MeasureRow(engine::Transform& cell);
     // Moves the content and the positions the drag and the motion keep.
     void Shift(engine::Vector2 v);
+    // Moves the content `distance` along the axis (in its own space), recycling on the
+    // way; `shift` moves the drag's start and last position with it.
+    void MoveRecycling(float distance, bool shift);
     void RefreshCellFade();
     InfiniteScrollDataSource& Data();
 

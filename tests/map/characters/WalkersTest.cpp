@@ -211,6 +211,31 @@ TEST_F(PathWalkTest, ThePrinterSaysWhereTheWalkerHeadsAndWhereItStops) {
                                                "walk: stops at (1, 1) facing UpLeft \"Static NW\""}));
 }
 
+// A long frame runs many fixed steps and passes several points between two polls: each
+// passed point still gets its line, in order, and the walk ends the same way.
+TEST_F(PathWalkTest, ThePrinterSaysEveryPointPassedWhateverTheFrameLength) {
+    const TilePath path{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 3}, {3, 4}};
+    auto walk = [&](float dt) {
+        PlaceAt(0, 0);
+        walker->path.clear();
+        eng.Step(0.02f);
+        walker->SetPath(path);
+        WalkPrinter printer(walker);
+        std::vector<std::string> lines;
+        for (float t = 0; t < 10 && (lines.empty() || lines.back().find("stops") == std::string::npos); t += dt) {
+            eng.Step(dt);
+            while (auto line = printer.Poll()) lines.push_back(*line);
+        }
+        return lines;
+    };
+    const std::vector<std::string> expected{
+        "walk: (0, 0) -> (1, 0) UpRight \"Run NE\"", "walk: (1, 0) -> (1, 1) UpLeft \"Run NW\"",
+        "walk: (1, 1) -> (2, 1) UpRight \"Run NE\"", "walk: (2, 1) -> (2, 2) UpLeft \"Run NW\"",
+        "walk: (2, 2) -> (3, 3) Up \"Run N\"",        "walk: (3, 3) -> (3, 4) UpLeft \"Run NW\"",
+        "walk: stops at (3, 4) facing UpLeft \"Static NW\""};
+    for (float dt : {0.02f, 0.1f, 0.5f, 2.0f}) EXPECT_EQ(walk(dt), expected) << "frames of " << dt << " s";
+}
+
 TEST(MouseEventListenerTest, BlockedCellsHoldZeroAndTheClickedPathIsClearedFromTheLayer) {
     engine::Engine eng;
     auto* map = engine::SceneObject::Create("Map");

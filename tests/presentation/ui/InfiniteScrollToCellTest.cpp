@@ -162,4 +162,41 @@ TEST_F(ScrollToCellTest, FastMovesKeepOnlyTheCellsInViewAndTheMargin) {
     }
 }
 
+// Frames far longer than the list's view (half a second and two at 60000 a second, a
+// frame that stalls): the move recycles on its way, so no more cells are made than the
+// view and its margins hold, and the list ends where frames of any length take it.
+TEST_F(ScrollToCellTest, LongFramesMakeNoMoreCellsThanTheViewHolds) {
+    for (const float dt : {0.5f, 2.0f}) {
+        for (const bool fling : {false, true}) {
+            SCOPED_TRACE(std::string(fling ? "fling" : "scroll to cell") + ", frames of " + std::to_string(dt) + " s");
+            InfiniteVerticalScroll* list = MakeList(1000);
+            list->RefillCells(0);
+            if (fling) {
+                list->decelerationRate = 1;
+                list->SetVelocity({0, 60000});
+            } else {
+                list->SrollToCell(999, 60000, MovePos::Down);
+            }
+            size_t most = 0;
+            for (int i = 0; i < 8; ++i) {
+                Frames(1, dt);
+                most = std::max(most, list->content->transform().childCount());
+            }
+            EXPECT_LE(most, 9u);
+            EXPECT_LE(list->counters().made, static_cast<int64_t>(most) + 1) << "made no more than it held";
+            EXPECT_EQ(static_cast<int>(list->content->transform().childCount()), list->itemTypeEnd - list->itemTypeStart);
+            if (!fling) {
+                EXPECT_EQ(list->itemTypeEnd, 1000);
+                EXPECT_NEAR(Cell(list, 999).min().y, -225, 1e-3f) << "the bottom edges meet";
+                list->SrollToCell(0, 60000, MovePos::Top);
+                Frames(8, dt);
+                EXPECT_EQ(list->itemTypeStart, 0);
+                EXPECT_NEAR(Cell(list, 0).max().y, 225, 1e-3f);
+                EXPECT_LE(list->counters().made, 10);
+            }
+            engine::DestroyImmediate(view);
+        }
+    }
+}
+
 }  // namespace
