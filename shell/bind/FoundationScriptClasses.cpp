@@ -15,6 +15,7 @@
 #include "foundation/time/TimeUtil.h"
 #include "foundation/timers/TimerManager.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/AssetBundle.h"
 #include "platform/lua/ClassBuilder.h"
 #include "shell/bind/SubsystemScriptClasses.h"
 
@@ -37,7 +38,9 @@ void RegisterAnimatorExtension(LuaState& s) {
                 [](engine::Animator* a, int hash, int type) {
                     return E::HasParameter(a, hash, static_cast<engine::AnimatorControllerParameterType>(type));
                 })
-        .Static("GetEntryClipNameHash", &E::GetEntryClipNameHash);
+        .Static("GetEntryClipNameHash", &E::GetEntryClipNameHash)
+        .Static("GetLogicalAnimatorStateInfo", &E::GetLogicalAnimatorStateInfo)
+        .Static("ClearData", &E::ClearData);
 }
 
 void RegisterStringExtension(LuaState& s) {
@@ -65,7 +68,44 @@ void RegisterTransformExtension(LuaState& s) {
         .Static("SetLocalXY", &E::SetLocalXY)
         .Static("SetLocalXYZ", &E::SetLocalXYZ)
         .Static("SetLocalXYZZero", &E::SetLocalXYZZero)
-        .Static("SetLocalEulerAngleZ", &E::SetLocalEulerAngleZ);
+        .Static("SetLocalEulerAngleZ", &E::SetLocalEulerAngleZ)
+        .Static("SetXZ", &E::SetXZ)
+        .Static("SetAnotherXYZ", &E::SetAnotherXYZ)
+        .Static("AddZ", &E::AddZ)
+        .Static("SetLocalZ", &E::SetLocalZ)
+        .Static("SetLocalXZ", &E::SetLocalXZ)
+        .Static("AddLocalX", &E::AddLocalX)
+        .Static("AddLocalY", &E::AddLocalY)
+        .Static("AddLocalZ", &E::AddLocalZ)
+        .Static("AddLocalXZ", &E::AddLocalXZ)
+        .Static("SetLocalEulerAngleX", &E::SetLocalEulerAngleX)
+        .Static("SetLocalEulerAngleY", &E::SetLocalEulerAngleY)
+        .Static("SetLocalEulerAngleXYZ", &E::SetLocalEulerAngleXYZ)
+        .Static("AddLocalEulerAngleX", &E::AddLocalEulerAngleX)
+        .Static("AddLocalEulerAngleY", &E::AddLocalEulerAngleY)
+        .Static("AddLocalEulerAngleZ", &E::AddLocalEulerAngleZ)
+        .Static("SetRotation", &E::SetRotation)
+        .Static("SetLocalRotation", &E::SetLocalRotation)
+        .Static("SetLocalRotationIdentity", &E::SetLocalRotationIdentity)
+        .Static("SetLocalScaleX", &E::SetLocalScaleX)
+        .Static("SetLocalScaleY", &E::SetLocalScaleY)
+        .Static("SetLocalScaleZ", &E::SetLocalScaleZ)
+        .Static("SetLocalScaleXYZ", &E::SetLocalScaleXYZ)
+        .Static("SetLocalScaleAll", &E::SetLocalScaleAll)
+        .Static("SetLocalScaleOne", &E::SetLocalScaleOne)
+        .Static("GetPath", &E::GetPath)
+        .Static("SetActive", &E::SetActive)
+        .Static("GetActiveChildCount", &E::GetActiveChildCount)
+        .Static("IndexInParent", &E::IndexInParent)
+        .Static("SetActiveInChildren", &E::SetActiveInChildren)
+        .Static("DestroyChildren", &E::DestroyChildren)
+        // Any component matches: the first component of the first object of that name.
+        .Static("GetComponentInChildrenWithName",
+                [](engine::Transform* t, const std::string& name, bool includeInactive) {
+                    return E::GetComponentInChildrenWithName<engine::Component>(t, name, includeInactive);
+                })
+        .Static("SetParentAndAlign", &E::SetParentAndAlign)
+        .Static("ResetTransform", &E::ResetTransform);
 }
 
 void RegisterTimerData(LuaState& s) {
@@ -73,7 +113,9 @@ void RegisterTimerData(LuaState& s) {
         .Property("id", [](TimerData& t) { return t.id; })
         .Property("loop", [](TimerData& t) { return t.loop; })
         .Property("loopGap", [](TimerData& t) { return t.loopGap; })
-        .Property("expireTime", [](TimerData& t) { return t.expireTime; });
+        .Property("expireTime", [](TimerData& t) { return t.expireTime; })
+        .Property("unscaled", [](TimerData& t) { return t.unscaled; })
+        .Property("isToBeRemoved", [](TimerData& t) { return t.isToBeRemoved; });
 }
 
 // Script callbacks get the timer's id; the data a script passes stays on its side.
@@ -81,6 +123,12 @@ void RegisterTimerManager(LuaState& s) {
     using M = TimerManager;
     auto call = [](BX::ScriptFunctionRef f) {
         return [f](const std::any&) { CallScript(f); };
+    };
+    auto withData = [](BX::ScriptFunctionRef f) {
+        return [f](const std::any& data) {
+            const auto* v = std::any_cast<BX::ScriptValue>(&data);
+            v ? CallScript(f, *v) : CallScript(f);
+        };
     };
     ClassBuilder<M>(s, "BX.TimerManager")
         .LongLived()
@@ -91,6 +139,24 @@ void RegisterTimerManager(LuaState& s) {
         .Method("AddLoopTimer", [call](M& m, float gap, BX::ScriptFunctionRef f) { return m.AddLoopTimer(gap, call(f)); })
         .Method("AddUnscaledLoopTimer",
                 [call](M& m, float gap, BX::ScriptFunctionRef f) { return m.AddUnscaledLoopTimer(gap, call(f)); })
+        // The three-argument forms hand the script's data back to its callback.
+        .Method("AddTimer", [withData](M& m, float delay, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddTimer(delay, withData(f), d);
+        })
+        .Method("AddUnscaledTimer", [withData](M& m, float delay, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddUnscaledTimer(delay, withData(f), d);
+        })
+        .Method("AddLoopTimer", [withData](M& m, float gap, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddLoopTimer(gap, withData(f), d);
+        })
+        .Method("AddUnscaledLoopTimer", [withData](M& m, float gap, BX::ScriptFunctionRef f, const BX::ScriptValue& d) {
+            return m.AddUnscaledLoopTimer(gap, withData(f), d);
+        })
+        .Method("BXUpdate", &M::BXUpdate)
+        .Method("GetTimer", &M::GetTimer)
+        .Property("timeNow", [](M& m) { return m.timeNow; })
+        .Property("unscaledTimeNow", [](M& m) { return m.unscaledTimeNow; })
+        .Static("DestroyInstance", [] { M::DestroyInstance(); })
         .Method("ChangeLoopTime", &M::ChangeLoopTime)
         .Method("TriggerNow", &M::TriggerNow)
         .Method("RemoveTimer", &M::RemoveTimer)
@@ -105,7 +171,9 @@ void RegisterStatisticResult(LuaState& s) {
         .Property("shutter", &StatisticResult::shutter)
         .Property("avgCPU", &StatisticResult::avgCPU)
         .Property("avgMem", &StatisticResult::avgMem)
-        .Property("peakMem", &StatisticResult::peakMem);
+        .Property("peakMem", &StatisticResult::peakMem)
+        .Property("shutterTime", &StatisticResult::shutterTime)
+        .Method("clearValue", &StatisticResult::clearValue);
 }
 
 void RegisterPerformanceManager(LuaState& s) {
@@ -113,7 +181,14 @@ void RegisterPerformanceManager(LuaState& s) {
         .LongLived()
         .StaticProperty("Instance", [] { return PerformanceManager::Instance(); })
         .Method("Start", &PerformanceManager::Start)
-        .Property("CpuUsage", &PerformanceManager::CpuUsage);
+        .Method("OnDisable", &PerformanceManager::OnDisable)
+        .Method("IsBusy", &PerformanceManager::IsBusy)
+        .Method("getStatisticResult", &PerformanceManager::getStatisticResult)
+        .Property("CpuUsage", &PerformanceManager::CpuUsage)
+        .Property("DeviceRealQuality", [](PerformanceManager& p) { return static_cast<int>(p.DeviceRealQuality()); })
+        .Property("LastInputTime", [](PerformanceManager& p) { return p.LastInputTime(); })
+        .Property("EnablePowerSaveMode", [](PerformanceManager& p) { return p.EnablePowerSaveMode(); },
+                  [](PerformanceManager& p, bool on) { p.SetEnablePowerSaveMode(on); });
 }
 
 void RegisterPerformanceMonitor(LuaState& s) {
@@ -126,6 +201,7 @@ void RegisterPerformanceMonitor(LuaState& s) {
         .Method("SetChannel", &M::SetChannel)
         .Method("SetIdentify", &M::SetIdentify)
         .Method("SetURL", &M::SetURL)
+        .Static("DestroyInstance", [] { M::DestroyInstance(); })
         .Property("FPS", &M::FPS);
 }
 
@@ -146,7 +222,26 @@ void RegisterPlatformUtil(LuaState& s) {
         .Static("GetSystemBrightness", &P::GetSystemBrightness)
         .Static("GetBatteryLevel", &P::GetBatteryLevel)
         .Static("GetBatteryState", [] { return static_cast<int>(P::GetBatteryState()); })
-        .Static("CopyToClipboard", &P::CopyToClipboard);
+        .Static("CopyToClipboard", &P::CopyToClipboard)
+        .Static("AndroidCheckSystemWritePermission", &P::AndroidCheckSystemWritePermission)
+        .Static("CopyFile", &P::CopyFile)
+        .Static("CopyFileFromStreamingAssets", &P::CopyFileFromStreamingAssets)
+        .Static("UnzipFile", &P::UnzipFile)
+        .Static("UnzipFileFromStreamingAssets", &P::UnzipFileFromStreamingAssets)
+        .Static("ZipFile", &P::ZipFile)
+        .Static("isBogus", [](const std::shared_ptr<engine::Texture2D>& t) { return P::isBogus(t.get()); })
+        .Static("OneKeyJoinQQGroup", &P::OneKeyJoinQQGroup)
+        .Static("Share", &P::Share)
+        .Static("MakeToast", &P::MakeToast)
+        .Static("iOSNativeReview", &P::iOSNativeReview)
+        .Static("iOSForceToSpeaker", &P::iOSForceToSpeaker)
+        .Static("iOSSaveToAlbum", &P::iOSSaveToAlbum)
+        .Static("InitNotifications", &P::InitNotifications)
+        .Static("RegisterNotification", &P::RegisterNotification)
+        .Static("RegisterNotificationWithEpoch", &P::RegisterNotificationWithEpoch)
+        .Static("RegisterNotificationInSeconds", &P::RegisterNotificationInSeconds)
+        .Static("ClearAllNotification", &P::ClearAllNotification)
+        .StaticProperty("NativeShareKey", [] { return std::string(P::NativeShareKey); });
 }
 
 void RegisterBehaviour(LuaState& s) {
@@ -161,6 +256,7 @@ void RegisterBehaviour(LuaState& s) {
 void RegisterYieldHelper(LuaState& s) {
     ClassBuilder<Yield::YieldHelper>(s, "BX.Yield.YieldHelper")
         .Static("SecondsKey", &Yield::YieldHelper::SecondsKey)
+        .StaticProperty("WaitForEndOfFrame", [] { return Yield::YieldHelper::WaitForEndOfFrame(); })
         .Static("Clear", &Yield::YieldHelper::Clear);
 }
 
@@ -172,7 +268,15 @@ void RegisterGameConfig(LuaState& s) {
         .StaticProperty("ServerUrl", [] { return C::ServerUrl(); })
         .StaticProperty("ChannelName", [] { return C::ChannelName(); })
         .StaticProperty("GitVersion", [] { return C::GitVersion(); })
-        .StaticProperty("CustomData", [] { return C::CustomData(); });
+        .StaticProperty("CustomData", [] { return C::CustomData(); })
+        .StaticProperty("UploadURL", [] { return C::UploadURL(); })
+        .StaticProperty("DownloadURL", [] { return C::DownloadURL(); })
+        .StaticProperty("AppMarket", [] { return C::AppMarket(); })
+        .StaticProperty("Domain", [] { return C::Domain(); })
+        .StaticProperty("AppChannel", [] { return C::AppChannel(); })
+        .StaticProperty("ConfigFile", [] { return std::string(C::ConfigFile); })
+        .StaticProperty("ConfigPath", [] { return std::string(C::ConfigPath); })
+        .Static("GetConfigContent", &C::GetConfigContent);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The game networking's classes as scripts see them (its entries of BindCustom's list),
 // and the two carriers of received messages the scripts' receive function reads.
+#include <optional>
 #include <string>
 
 #include "foundation/pools/ByteBuffer.h"
@@ -22,26 +23,56 @@ using lua::LuaState;
 using BX::ScriptFunctionRef;
 
 void RegisterQDSDK(LuaState& s) {
-    ClassBuilder<QDSDKManager>(s, "QDSDKManager")
+    using Q = QDSDKManager;
+    ClassBuilder<Q>(s, "QDSDKManager")
         .Base<engine::Component>()
-        .StaticProperty("Instance", [] { return QDSDKManager::Instance(); })
-        .Method("InitSDK", &QDSDKManager::InitSDK)
-        .Method("Login", &QDSDKManager::Login)
-        .Method("IsSDKReady", &QDSDKManager::IsSDKReady)
-        .Method("showToast", &QDSDKManager::showToast)
-        .Method("SetQDLoginSuccessCallback", &QDSDKManager::SetQDLoginSuccessCallback)
-        .Method("SetQDLoginFailedCallback", &QDSDKManager::SetQDLoginFailedCallback);
+        .StaticProperty("Instance", [] { return Q::Instance(); })
+        .Method("InitSDK", &Q::InitSDK)
+        .Method("Login", &Q::Login)
+        .Method("SubmitServerAndRole", &Q::SubmitServerAndRole)
+        .Method("Purchase", &Q::Purchase)
+        .Method("exitGame", &Q::exitGame)
+        .Method("IsSDKReady", &Q::IsSDKReady)
+        .Method("HasPermissionWriteStorage", &Q::HasPermissionWriteStorage)
+        .Method("IsRotationLocked", &Q::IsRotationLocked)
+        .Method("DisplayUserService", &Q::DisplayUserService)
+        .Method("OnDeviceOrientationChange", &Q::OnDeviceOrientationChange)
+        .Method("RemoveDeviceOrientationObserver", &Q::RemoveDeviceOrientationObserver)
+        .Method("RegisterDeviceOrientationHandler", &Q::RegisterDeviceOrientationHandler)
+        .Method("InitShare",
+                [](Q& q, const std::optional<std::string>& sub) {
+                    q.InitShare(sub ? Text::NullableText(*sub) : Text::NullableText(nullptr));
+                })
+        .Method("ShowPlatformList", &Q::ShowPlatformList)
+        .Method("showToast", &Q::showToast)
+        .Method("SetQDInitSDKSuccessCallback", &Q::SetQDInitSDKSuccessCallback)
+        .Method("SetQDKInitSDKFailedCallback", &Q::SetQDKInitSDKFailedCallback)
+        .Method("SetQDLoginSuccessCallback", &Q::SetQDLoginSuccessCallback)
+        .Method("SetQDLoginFailedCallback", &Q::SetQDLoginFailedCallback)
+        .Method("SetQDPurchaseSuccessCallback", &Q::SetQDPurchaseSuccessCallback)
+        .Method("SetQDPurchaseFailedCallback", &Q::SetQDPurchaseFailedCallback)
+        .Method("SetOnQDSDKShareSuccess", &Q::SetOnQDSDKShareSuccess)
+        .Method("SetOnQDSDKShareFailed", &Q::SetOnQDSDKShareFailed)
+        .Method("SetOnBackKeyDownCallback", &Q::SetOnBackKeyDownCallback);
 }
 
 void RegisterOpenAD(LuaState& s) {
-    ClassBuilder<OpenADManager>(s, "OpenADManager")
+    using O = OpenADManager;
+    ClassBuilder<O>(s, "OpenADManager")
         .Base<engine::Component>()
-        .StaticProperty("Instance", [] { return OpenADManager::Instance(); })
-        .Method("InitAd", &OpenADManager::InitAd)
-        .Method("LoadAd", &OpenADManager::LoadAd)
-        .Method("ShowAd", &OpenADManager::ShowAd)
-        .Method("SetAdShowCallback", &OpenADManager::SetAdShowCallback)
-        .Method("SetAdCloseCallback", &OpenADManager::SetAdCloseCallback);
+        .StaticProperty("Instance", [] { return O::Instance(); })
+        .Method("InitAd", &O::InitAd)
+        .Method("LoadAd", &O::LoadAd)
+        .Method("ShowAd", &O::ShowAd)
+        .Method("SetAdLoadErrorCallback", &O::SetAdLoadErrorCallback)
+        .Method("SetAdVideoCachedCallback", &O::SetAdVideoCachedCallback)
+        .Method("SetAdShowCallback", &O::SetAdShowCallback)
+        .Method("SetAdVideoBarClickCallback", &O::SetAdVideoBarClickCallback)
+        .Method("SetAdCloseCallback", &O::SetAdCloseCallback)
+        .Method("SetAdVideoCompleteCallback", &O::SetAdVideoCompleteCallback)
+        .Method("SetAdVideoErrorCallback", &O::SetAdVideoErrorCallback)
+        .Method("SetAdRewardVerifyCallback", &O::SetAdRewardVerifyCallback)
+        .Method("SetAdSkippedVideoCallback", &O::SetAdSkippedVideoCallback);
 }
 
 void RegisterChatManager(LuaState& s) {
@@ -51,6 +82,7 @@ void RegisterChatManager(LuaState& s) {
     ClassBuilder<C>(s, "BX.Chat.ChatManager")
         .LongLived()
         .StaticProperty("Instance", [] { return C::Instance(); })
+        .Static("GetInstance", [] { return C::Instance(); })
         .Method("Login",
                 [text](C& c, T domain, int port, T server, T user, T name, int vip, T country) {
                     c.Login(text(domain), port, text(server), text(user), text(name), vip, text(country));
@@ -62,13 +94,24 @@ void RegisterChatManager(LuaState& s) {
                 [text](C& c, T group, T message, T extra) { c.SendMessageToGroup(text(group), text(message), text(extra)); })
         .Method("SetLoginCallLuaCallback", &C::SetLoginCallLuaCallback)
         .Method("SetJoinCallLuaCallback", &C::SetJoinCallLuaCallback)
-        .Method("SetReceiveCallLuaCallback", &C::SetReceiveCallLuaCallback);
+        .Method("SetReceiveCallLuaCallback", &C::SetReceiveCallLuaCallback)
+        .Method("SetReceiveMsgFriendCallBack", &C::SetReceiveMsgFriendCallBack)
+        .Method("SendMessageToFriend",
+                [text](C& c, T server, T user, T message, T extra) {
+                    c.SendMessageToFriend(text(server), text(user), text(message), text(extra));
+                })
+        .Method("ChangeLeagueRoom", [text](C& c, T newCity, T oldCity) { c.ChangeLeagueRoom(text(newCity), text(oldCity)); })
+        .Property("mLoginCallBack", &C::mLoginCallBack)
+        .Property("mJoinGroupCallBack", &C::mJoinGroupCallBack)
+        .Property("mReceiveMessageCallBack", &C::mReceiveMessageCallBack)
+        .Property("mReceiveMsgFriendCallBack", &C::mReceiveMsgFriendCallBack);
 }
 
 void RegisterChannelTarget(LuaState& s) {
     using C = Chat::ChannelTarget;
     ClassBuilder<C>(s, "BX.Chat.ChannelTarget")
         .Constructor<>()
+        .Constructor<Chat::ChatText, Chat::ChatText>()
         .Property("client_group_id", &C::client_group_id)
         .Property("server_group_id", &C::server_group_id);
 }
@@ -82,7 +125,12 @@ void RegisterMessageInfo(LuaState& s) {
         .Property("TextMessage", &M::TextMessage)
         .Property("ExtraData", &M::ExtraData)
         .Property("ReceiverId", &M::ReceiverId)
-        .Method("getSenderInfo", [](M& m) { return m.mSenderInfo; });
+        .Property("mSenderInfo", &M::mSenderInfo)
+        .Method("getSenderInfo", [](M& m) { return m.mSenderInfo; })
+        .Method("getChannelId", [](M& m) { return m.getChannelId(); })
+        .Method("getMessageType", [](M& m) { return static_cast<int>(m.getMessageType()); })
+        .Method("getData", &M::getData)
+        .Method("getTextMessage", [](M& m) { return m.getTextMessage(); });
 }
 
 void RegisterMessageSenderInfo(LuaState& s) {
@@ -93,7 +141,11 @@ void RegisterMessageSenderInfo(LuaState& s) {
         .Property("UserId", &M::UserId)
         .Property("UserName", &M::UserName)
         .Property("UserLevel", &M::UserLevel)
-        .Property("VipLevel", &M::VipLevel);
+        .Property("VipLevel", &M::VipLevel)
+        .Property("Avatar", &M::Avatar)
+        .Property("ExtraInfo", &M::ExtraInfo)
+        .Property("ClientId", &M::ClientId)
+        .Property("CountryId", &M::CountryId);
 }
 
 // Connect takes five to eight arguments: the optional ones are the TCP reconnect, the
@@ -133,6 +185,15 @@ void RegisterClientManager(LuaState& s) {
         .Method("ReConnect", &M::ReConnect)
         .Method("ReLogin", &M::ReLogin)
         .Method("getCurSocketStatus", [](M& m) { return static_cast<int>(m.getCurSocketStatus()); })
+        .Method("BXUpdate", &M::BXUpdate)
+        .Method("OnApplicationPause", &M::OnApplicationPause)
+        .Method("OnDestroy", &M::OnDestroy)
+        .Method("OnApplicationQuit", &M::OnApplicationQuit)
+        .Method("OnTcpConnect", &M::OnTcpConnect)
+        .Method("OnTcpReConnect", &M::OnTcpReConnect)
+        .Method("OnDisconnect", &M::OnDisconnect)
+        .Method("OnTcpDisconnect", &M::OnTcpDisconnect)
+        .Method("OnKcpDisconnect", &M::OnKcpDisconnect)
         .Property("fd", &M::fd)
         .Property("token", &M::token)
         .Property("kcpPortDiff", &M::kcpPortDiff)
@@ -147,7 +208,8 @@ void RegisterManagerWrapper(LuaState& s) {
     using W = Network::SkynetManagerWrapper;
     ClassBuilder<W>(s, "BX.Network.SkynetManagerWrapper")
         .Base<engine::Component>()
-        .StaticProperty("Instance", [] { return W::Instance(); });
+        .StaticProperty("Instance", [] { return W::Instance(); })
+        .Method("BXUpdate", &W::BXUpdate);
 }
 
 void RegisterUdpMessage(LuaState& s) {
