@@ -1,7 +1,9 @@
 #include "presentation/PresentationScriptClasses.h"
 #include "presentation/ui/UIScriptClasses.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/events/Action.h"
 #include "platform/lua/ClassBuilder.h"
@@ -58,7 +60,17 @@ void RegisterTweener(LuaState& s) {
         .Method("SetOnFinished", [](ITweener& t, lua::LuaFunction f) {
             t.SetOnFinished(ITweener::Callback([f] { f.Invoke(); }));
         })
-        .Method("ClearOnFinished", &ITweener::ClearOnFinished);
+        .Method("ClearOnFinished", &ITweener::ClearOnFinished)
+        .Property("method", [](ITweener& t) { return static_cast<int>(t.method); },
+                  [](ITweener& t, int v) { t.method = static_cast<ITweener::Method>(v); })
+        .Property("amountPerDelta", &ITweener::amountPerDelta)
+        .Method("SetTweenFactor", &ITweener::SetTweenFactor)
+        .Method("Sample", &ITweener::Sample)
+        .Method("AddOnBegining", [](ITweener& t, lua::LuaFunction f) { t.AddOnBegining([f] { f.Invoke(); }); })
+        .Method("AddOnFinished", [](ITweener& t, lua::LuaFunction f) { t.AddOnFinished([f] { f.Invoke(); }); })
+        .Method("AddOnPlaying", [](ITweener& t, lua::LuaFunction f) { t.AddOnPlaying([f] { f.Invoke(); }); })
+        .Method("SetStartToCurrentValue", &ITweener::SetStartToCurrentValue)
+        .Method("SetEndToCurrentValue", &ITweener::SetEndToCurrentValue);
 }
 
 void RegisterAlphaTween(LuaState& s) {
@@ -69,7 +81,12 @@ void RegisterAlphaTween(LuaState& s) {
         .Property("value", &AlphaTween::value, &AlphaTween::SetValue);
 }
 void RegisterPositionTween(LuaState& s) {
-    ClassBuilder<PositionTween>(s, "PositionTween").Base<ITweener>().Property("isLocal", &PositionTween::isLocal);
+    ClassBuilder<PositionTween>(s, "PositionTween")
+        .Base<ITweener>()
+        .Property("isLocal", &PositionTween::isLocal)
+        .Property("from", &PositionTween::from)
+        .Property("to", &PositionTween::to)
+        .Property("value", &PositionTween::value, &PositionTween::SetValue);
 }
 void RegisterPopUpPositionTween(LuaState& s) {
     ClassBuilder<PopUpPositionTween>(s, "PopUpPositionTween").Base<PositionTween>();
@@ -77,6 +94,9 @@ void RegisterPopUpPositionTween(LuaState& s) {
 void RegisterRotationTween(LuaState& s) {
     ClassBuilder<RotationTween>(s, "RotationTween")
         .Base<ITweener>()
+        .Property("from", &RotationTween::from)
+        .Property("to", &RotationTween::to)
+        .Property("quaternionLerp", &RotationTween::quaternionLerp)
         .Method("SetCurrentValueToStart", &RotationTween::SetCurrentValueToStart)
         .Method("SetCurrentValueToEnd", &RotationTween::SetCurrentValueToEnd);
 }
@@ -84,9 +104,72 @@ void RegisterScaleTween(LuaState& s) {
     ClassBuilder<ScaleTween>(s, "ScaleTween")
         .Base<ITweener>()
         .Property("from", &ScaleTween::from)
-        .Property("to", &ScaleTween::to);
+        .Property("to", &ScaleTween::to)
+        .Property("value", &ScaleTween::value, &ScaleTween::SetValue);
 }
 
+// The rest of the manager's operations; omitted trailing arguments take the C++ defaults. The
+// playing source and the voice clip stay native (neither is a script class).
+void AddAudioMembers(LuaState& s) {
+    using A = AudioManager;
+    using Str = const std::string&;
+    ClassBuilder<A>(s, lua::kExtend)
+        .Property("IsEffectEnabled", &A::IsEffectEnabled)
+        .Property("IsMusicEnabled", &A::IsMusicEnabled)
+        .Method("GetEffectVolume", &A::GetEffectVolume)
+        .Method("GetMusicVolume", &A::GetMusicVolume)
+        .Method("SetSpeakVolume", &A::SetSpeakVolume)
+        .Method("PlayMusic", [](A& a, Str name, bool loop, float delay) { a.PlayMusic(name, loop, delay); })
+        .Method("PlayMusic",
+                [](A& a, Str name, bool loop, float delay, Str folder) { a.PlayMusic(name, loop, delay, folder); })
+        .Method("StopMusic", [](A& a, bool fade) { a.StopMusic(fade); })
+        .Method("StopMusic", [](A& a, bool fade, float time) { a.StopMusic(fade, time); })
+        .Method("PlayEffectIM", [](A& a, Str path) { a.PlayEffectIM(path); })
+        .Method("PlayEffectIM", [](A& a, Str path, float rate) { a.PlayEffectIM(path, rate); })
+        .Method("PlayEffectIM",
+                [](A& a, Str path, float rate, int type) { a.PlayEffectIM(path, rate, static_cast<audio::AudioType>(type)); })
+        .Method("StopEffectIM", &A::StopEffectIM)
+        .Method("PlayEffect", [](A& a, Str name, float rate) { a.PlayEffect(name, rate); })
+        .Method("PlayEffect", [](A& a, Str name, float rate, bool loop) { a.PlayEffect(name, rate, loop); })
+        .Method("PlayEffect",
+                [](A& a, Str name, float rate, bool loop, Str folder) { a.PlayEffect(name, rate, loop, folder); })
+        .Method("PlayEffect", [](A& a, Str name, float rate, bool loop, Str folder, bool fadeIn) {
+            a.PlayEffect(name, rate, loop, folder, fadeIn);
+        })
+        .Method("PauseEffect", &A::PauseEffect)
+        .Method("UnPauseEffect", &A::UnPauseEffect)
+        .Method("StopOneEffect", [](A& a, Str name) { a.StopOneEffect(name); })
+        .Method("StopOneEffect", [](A& a, Str name, engine::SceneObject* go) { a.StopOneEffect(name, go); })
+        .Method("StopOneEffect",
+                [](A& a, Str name, engine::SceneObject* go, bool fade) { a.StopOneEffect(name, go, fade); })
+        .Method("StopOneEffect", [](A& a, Str name, engine::SceneObject* go, bool fade, float time) {
+            a.StopOneEffect(name, go, fade, time);
+        })
+        .Method("Play3DEffect", [](A& a, Str name, engine::SceneObject* go) { a.Play3DEffect(name, go); })
+        .Method("Play3DEffect", [](A& a, Str name, engine::SceneObject* go, float minD, float maxD) {
+            a.Play3DEffect(name, go, minD, maxD);
+        })
+        .Method("Play3DEffect", [](A& a, Str name, engine::SceneObject* go, float minD, float maxD, bool loop) {
+            a.Play3DEffect(name, go, minD, maxD, loop);
+        })
+        .Method("Play3DEffect", [](A& a, Str name, engine::SceneObject* go, float minD, float maxD, bool loop, Str folder) {
+            a.Play3DEffect(name, go, minD, maxD, loop, folder);
+        })
+        .Method("PlaySpeak", [](A& a, Str name) { a.PlaySpeak(name); })
+        .Method("PlaySpeak", [](A& a, Str name, Str folder) { a.PlaySpeak(name, folder); })
+        .Method("PauseSpeak", &A::PauseSpeak)
+        .Method("UnPauseSpeak", &A::UnPauseSpeak)
+        .Method("StopSpeak", &A::StopSpeak)
+        .Method("Pause", &A::Pause)
+        .Method("UnPause", &A::UnPause)
+        .Method("SetMusicDisable", [](A& a, bool off) { a.SetMusicDisable(off); })
+        .Method("SetMusicDisable", [](A& a, bool off, Str replay) { a.SetMusicDisable(off, replay); })
+        .Method("SetSpeakDisable", &A::SetSpeakDisable)
+        .Method("SetEffectDisable", &A::SetEffectDisable)
+        .Method("PreloadEffect", [](A& a, Str path) { a.PreloadEffect(path); })
+        .Method("RemoveCacheEffect", &A::RemoveCacheEffect)
+        .Method("GetAudioLength", [](A& a, Str path) { return a.GetAudioLength(path); });
+}
 void RegisterAudioManager(LuaState& s) {
     ClassBuilder<AudioManager>(s, "BX.AudioManager")
         .Base<Component>()
@@ -99,6 +182,7 @@ void RegisterAudioManager(LuaState& s) {
         .Method("SetMusicVolume", &AudioManager::SetMusicVolume)
         .Method("SetEffectVolume", &AudioManager::SetEffectVolume)
         .Property("CurrentMusicLength", &AudioManager::CurrentMusicLength);
+    AddAudioMembers(s);
 }
 void RegisterEngineAudioManager(LuaState& s) {
     ClassBuilder<EngineAudioManager>(s, "BX.EngineAudioManager").Base<AudioManager>();
@@ -245,11 +329,22 @@ void RegisterDelegateExSource(LuaState& s) {
     ClassBuilder<UI::InfiniteScrollDelegateExSource>(s, "Engine.UI.InfiniteScrollDelegateExSource");
 }
 void RegisterTemplateSource(LuaState& s) {
-    ClassBuilder<UI::InfiniteScrollTemplateSource>(s, "Engine.UI.InfiniteScrollTemplateSource");
+    using T = UI::InfiniteScrollTemplateSource;
+    ClassBuilder<T>(s, "Engine.UI.InfiniteScrollTemplateSource")
+        .Constructor<std::string, std::string, int>()
+        .Property("folderPath", &T::folderPath)
+        .Property("templateName", &T::templateName)
+        .Property("poolSize", &T::poolSize)
+        .Property("inited", &T::inited)
+        .Method("GetObject", &T::GetObject)
+        .Method("ReturnObject", &T::ReturnObject);
 }
 void RegisterTemplateDelegateSource(LuaState& s) {
-    ClassBuilder<UI::InfiniteScrollTemplateDelegateSource>(s, "Engine.UI.InfiniteScrollTemplateDelegateSource")
-        .Base<UI::InfiniteScrollTemplateSource>();
+    using T = UI::InfiniteScrollTemplateDelegateSource;
+    ClassBuilder<T>(s, "Engine.UI.InfiniteScrollTemplateDelegateSource")
+        .Base<UI::InfiniteScrollTemplateSource>()
+        .Property("folderPaths", &T::folderPaths)
+        .Property("templateNames", &T::templateNames);
 }
 // Delegates from script functions: the cell and its index.
 void AddSourceMembers(LuaState& s) {
@@ -292,7 +387,11 @@ void RegisterSlider(LuaState& s) {
         .Base<Component>()
         .Property("minValue", &S::minValue, &S::SetMinValue)
         .Property("maxValue", &S::maxValue, &S::SetMaxValue)
-        .Property("value", &S::value, &S::SetValue);
+        .Property("value", &S::value, &S::SetValue)
+        .Property("normalizedValue", &S::normalizedValue, &S::SetNormalizedValue)
+        .Property("direction", [](S& sl) { return static_cast<int>(sl.direction()); },
+                  [](S& sl, int d) { sl.SetDirection(static_cast<S::Direction>(d)); })
+        .Property("fillRect", &S::fillRect, &S::SetFillRect);
 }
 void RegisterDropdown(LuaState& s) {
     using D = UI::BXDropdown;
@@ -341,7 +440,13 @@ void RegisterScreenshotManager(LuaState& s) {
         .Method("SavePhoto", &M::SavePhoto)
         .Method("SetOrientationPortrait", &M::SetOrientationPortrait)
         .Method("SetAutoOrientation", &M::SetAutoOrientation)
-        .Method("GetCurTime", &M::GetCurTime);
+        .Method("GetCurTime", &M::GetCurTime)
+        .Property("ScreenTexture", [](M& m) { return m.screenTexture(); })
+        .Method("ScreenshotHandler", [](M& m, std::shared_ptr<engine::Texture2D> tex) { m.ScreenshotHandler(tex); })
+        .Method("ScreenShotFile", &M::ScreenShotFile)
+        .Method("SetOrientation",
+                [](M& m, int type) { m.SetOrientation(static_cast<engine::ScreenOrientation>(type)); })
+        .Method("ScanFile", [](M& m, std::vector<std::string> paths) { m.ScanFile(paths); });
 }
 
 void RegisterBaseListBank(LuaState& s) {
