@@ -8,6 +8,7 @@
 #include "foundation/debug/Debug.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Instantiate.h"
+#include "platform/skeleton/BoneFollower.h"
 #include "platform/tween/Shortcuts.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/PolygonCollider2D.h"
@@ -187,4 +188,18 @@ void Extention::DoBounceMove(engine::Transform& target, engine::Transform& to, f
     bounce->SetDuration(duration);
     bounce->SetDelay(delay);
     bounce->Play();
+}
+
+void Extention::AddBoneFollower(engine::SceneObject& target, skeleton::SkeletonComponent* render, std::string_view boneName) {
+    if (target.GetComponent<skeleton::BoneFollower>()) return;
+    auto* follower = target.AddComponent<skeleton::BoneFollower>();
+    follower->followBoneRotation = false;
+    follower->SetBone(render, boneName);
+}
+
+void Extention::RemoveBoneFollower(engine::SceneObject& target) {
+    auto* follower = target.GetComponent<skeleton::BoneFollower>();
+    if (!follower) return;
+    follower->Clear();
+    engine::Destroy(follower);
 }

@@ -11,8 +11,10 @@
 //   tweens           of a canvas group's alpha, a camera's vignette and its orthographic
 //                    size, each with an optional completion action; DoBounceMove flies a
 //                    copy of an object
-// The skeleton runtime's bone followers (AddBoneFollower, RemoveBoneFollower) are not
-// here: this build has no skeletal-animation runtime yet. Main thread only.
+//   bone followers   AddBoneFollower puts the skeleton runtime's follower on an object
+//                    (bone rotation not followed) unless it has one; RemoveBoneFollower
+//                    clears and destroys it
+// Main thread only.
 #include <array>
 #include <functional>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/skeleton/SkeletonComponents.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventData.h"
 #include "platform/ui/EventTrigger.h"
@@ -72,6 +75,12 @@ public:
     // BounceTween (ease-in-out curve) from its local position to to's; the tween removes
     // the copy at the end. `isIn` is not used.
     static void DoBounceMove(engine::Transform& target, engine::Transform& to, float duration, float delay, bool isIn);
+
+    // Follows bone `boneName` of `render` (position only) when `target` has no bone
+    // follower yet; otherwise nothing.
+    static void AddBoneFollower(engine::SceneObject& target, skeleton::SkeletonComponent* render, std::string_view boneName);
+    // Clears the bone name of `target`'s bone follower and destroys it; nothing without one.
+    static void RemoveBoneFollower(engine::SceneObject& target);
 
 private:
     static const std::vector<ui::RaycastResult>* Hits(const ui::PointerEventData& target);

@@ -14,7 +14,9 @@
 #include "platform/ui/PostProcessVolume.h"
 #include "platform/ui/Raycasters.h"
 #include "platform/ui/ScreenProjection.h"
+#include "platform/skeleton/BoneFollower.h"
 #include "presentation/tweens/BounceTween.h"
+#include "tests/platform/skeleton/SkeletonFixture.h"
 #include "tests/support/VectorExpect.h"
 
 using bxtest::ExpectNear;
@@ -215,6 +217,41 @@ TEST_F(ExtentionTest, BounceMoveFliesACopyThatRemovesItself) {
     eng.RunFrames(60, 0.05f);
     EXPECT_EQ(hud->transform().childCount(), 1u);  // the copy is gone, the original stays
     EXPECT_NE(engine::Handle<SceneObject>(coin).Get(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct BoneFollowerTest : ::testing::Test {
+    engine::Engine engine;
+    skeletontest::HeroFiles files;
+};
+
+TEST_F(BoneFollowerTest, AddPutsOnePositionOnlyFollowerAndRemoveClearsAndDestroysIt) {
+    auto* heroObject = engine::SceneObject::Create("hero");
+    auto* hero = heroObject->AddComponent<skeleton::WorldSkeleton>(files.DataAsset(1));
+    hero->skeleton()->ikConstraints()[0].mix = 0;
+    auto* rider = engine::SceneObject::Create("rider");
+
+    Extention::AddBoneFollower(*rider, hero, "hand");
+    auto* follower = rider->GetComponent<skeleton::BoneFollower>();
+    ASSERT_NE(follower, nullptr);
+    EXPECT_FALSE(follower->followBoneRotation);
+    EXPECT_EQ(follower->boneName(), "hand");
+    Extention::AddBoneFollower(*rider, hero, "head");  // one follower: the second call does nothing
+    EXPECT_EQ(rider->GetComponent<skeleton::BoneFollower>(), follower);
+    EXPECT_EQ(follower->boneName(), "hand");
+
+    hero->skeleton()->FindBone("arm")->rotation = 90;
+    engine.Step(0.02f);
+    EXPECT_NEAR(rider->transform().position().y, 35, 1e-3);  // rides on the hand
+    EXPECT_EQ(rider->transform().rotation(), engine::Quaternion::identity());  // bone rotation not followed
+
+    Extention::RemoveBoneFollower(*rider);
+    engine.Step(0.02f);
+    EXPECT_EQ(rider->GetComponent<skeleton::BoneFollower>(), nullptr);
+    Extention::RemoveBoneFollower(*rider);  // none left: nothing
 }
 
 }  // namespace
