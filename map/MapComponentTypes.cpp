@@ -95,6 +95,7 @@ void LinkComponent(Owner* owner, const json& d, const char* key, engine::Handle<
 }
 
 using engine::editor::Read;
+using engine::editor::RegisterComponent;
 
 // A whole number within the cell range.
 bool CellCoordinate(const json& v, int& out) {
@@ -190,26 +191,20 @@ engine::Component* AddSpriteRenderer(engine::SceneObject& o, const json& d) {
 void RegisterEnginePieces() {
     engine::ComponentTypes::Register("TileLayer", AddTileLayer);
     engine::ComponentTypes::Register("SpriteRenderer", AddSpriteRenderer);
-    engine::ComponentTypes::Register("RigidBody2D", [](engine::SceneObject& o, const json& d) {
-        auto* b = o.AddComponent<engine::RigidBody2D>();
-        Read(d, "velocity", b->velocity);
-        return b;
+    RegisterComponent<engine::RigidBody2D>("RigidBody2D", [](const json& d, engine::RigidBody2D& b) {
+        Read(d, "velocity", b.velocity);
     });
-    engine::ComponentTypes::Register("Animator", [](engine::SceneObject& o, const json& d) {
-        auto* a = o.AddComponent<engine::Animator>();
-        if (auto s = d.find("state"); s != d.end() && s->is_string()) a->Play(s->get<std::string>(), 0);
-        return a;
+    RegisterComponent<engine::Animator>("Animator", [](const json& d, engine::Animator& a) {
+        if (auto s = d.find("state"); s != d.end() && s->is_string()) a.Play(s->get<std::string>(), 0);
     });
 }
 
 void RegisterTiles() {
-    engine::ComponentTypes::Register("TileMapWalkableViewer", [](engine::SceneObject& o, const json& d) {
-        auto* v = o.AddComponent<TileMapWalkableViewer>();
-        LinkComponent(v, d, "tilemapWalkable", &TileMapWalkableViewer::tilemapWalkable);
-        LinkComponent(v, d, "tilemapCurrent", &TileMapWalkableViewer::tilemapCurrent);
-        if (auto t = d.find("tileEnable"); t != d.end()) v->tileEnable = ReadTile(*t, "tileEnable");
-        if (auto t = d.find("tileDisable"); t != d.end()) v->tileDisable = ReadTile(*t, "tileDisable");
-        return v;
+    RegisterComponent<TileMapWalkableViewer>("TileMapWalkableViewer", [](const json& d, TileMapWalkableViewer& v) {
+        LinkComponent(&v, d, "tilemapWalkable", &TileMapWalkableViewer::tilemapWalkable);
+        LinkComponent(&v, d, "tilemapCurrent", &TileMapWalkableViewer::tilemapCurrent);
+        if (auto t = d.find("tileEnable"); t != d.end()) v.tileEnable = ReadTile(*t, "tileEnable");
+        if (auto t = d.find("tileDisable"); t != d.end()) v.tileDisable = ReadTile(*t, "tileDisable");
     });
 }
 
@@ -238,36 +233,30 @@ void RegisterLayers() {
         }
         return m;
     });
-    engine::ComponentTypes::Register("MapDataExport", [](engine::SceneObject& o, const json& d) {
-        auto* e = o.AddComponent<MapDataExport>();
-        LinkComponent(e, d, "walkable", &MapDataExport::walkable);
-        LinkComponent(e, d, "arrange", &MapDataExport::arrange);
-        LinkComponent(e, d, "inDoor", &MapDataExport::inDoor);
-        LinkComponent(e, d, "outDoor", &MapDataExport::outDoor);
-        LinkComponent(e, d, "rightWall", &MapDataExport::rightWall);
-        LinkComponent(e, d, "leftWall", &MapDataExport::leftWall);
-        Read(d, "dirName", e->dirName);
-        Read(d, "mapId", e->mapId);
-        return e;
+    RegisterComponent<MapDataExport>("MapDataExport", [](const json& d, MapDataExport& e) {
+        LinkComponent(&e, d, "walkable", &MapDataExport::walkable);
+        LinkComponent(&e, d, "arrange", &MapDataExport::arrange);
+        LinkComponent(&e, d, "inDoor", &MapDataExport::inDoor);
+        LinkComponent(&e, d, "outDoor", &MapDataExport::outDoor);
+        LinkComponent(&e, d, "rightWall", &MapDataExport::rightWall);
+        LinkComponent(&e, d, "leftWall", &MapDataExport::leftWall);
+        Read(d, "dirName", e.dirName);
+        Read(d, "mapId", e.mapId);
     });
-    engine::ComponentTypes::Register("MapDataExportManager", [](engine::SceneObject& o, const json& d) {
-        auto* e = o.AddComponent<MapDataExportManager>();
+    RegisterComponent<MapDataExportManager>("MapDataExportManager", [](const json& d, MapDataExportManager& e) {
         using M = MapDataExportManager;
-        LinkComponent(e, d, "tilemapWalkable", &M::tilemapWalkable);
-        LinkComponent(e, d, "tilemapArrangable", &M::tilemapArrangable);
-        LinkComponent(e, d, "tilemapJunk", &M::tilemapJunk);
-        LinkComponent(e, d, "tilemapInDoor", &M::tilemapInDoor);
-        LinkComponent(e, d, "tilemapOutDoor", &M::tilemapOutDoor);
-        LinkComponent(e, d, "tilemapRightWall", &M::tilemapRightWall);
-        LinkComponent(e, d, "tilemapLeftWall", &M::tilemapLeftWall);
-        LinkComponent(e, d, "tilemapCollider", &M::tilemapCollider);
-        return e;
+        LinkComponent(&e, d, "tilemapWalkable", &M::tilemapWalkable);
+        LinkComponent(&e, d, "tilemapArrangable", &M::tilemapArrangable);
+        LinkComponent(&e, d, "tilemapJunk", &M::tilemapJunk);
+        LinkComponent(&e, d, "tilemapInDoor", &M::tilemapInDoor);
+        LinkComponent(&e, d, "tilemapOutDoor", &M::tilemapOutDoor);
+        LinkComponent(&e, d, "tilemapRightWall", &M::tilemapRightWall);
+        LinkComponent(&e, d, "tilemapLeftWall", &M::tilemapLeftWall);
+        LinkComponent(&e, d, "tilemapCollider", &M::tilemapCollider);
     });
-    engine::ComponentTypes::Register("MuseumMapDataExport", [](engine::SceneObject& o, const json& d) {
-        auto* e = o.AddComponent<MuseumMapDataExport>();
-        LinkComponent(e, d, "museumWalkable", &MuseumMapDataExport::museumWalkable);
-        Read(d, "fileName", e->fileName);
-        return e;
+    RegisterComponent<MuseumMapDataExport>("MuseumMapDataExport", [](const json& d, MuseumMapDataExport& e) {
+        LinkComponent(&e, d, "museumWalkable", &MuseumMapDataExport::museumWalkable);
+        Read(d, "fileName", e.fileName);
     });
 }
 
@@ -288,42 +277,29 @@ void RegisterCharacters() {
         Read(d, "backSkinName", c->backSkinName);
         return c;
     });
-    engine::ComponentTypes::Register("SkeletonAnimationAlphaController", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<SkeletonAnimationAlphaController>();
-        Read(d, "alpha", c->alpha);
-        return c;
+    RegisterComponent<SkeletonAnimationAlphaController>(
+        "SkeletonAnimationAlphaController",
+        [](const json& d, SkeletonAnimationAlphaController& c) { Read(d, "alpha", c.alpha); });
+    RegisterComponent<MapPlayerController>("MapPlayerController", [](const json& d, MapPlayerController& c) {
+        Read(d, "moveSpeed", c.moveSpeed);
     });
-    engine::ComponentTypes::Register("MapPlayerController", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<MapPlayerController>();
-        Read(d, "moveSpeed", c->moveSpeed);
-        return c;
+    RegisterComponent<PlayerController>("PlayerController", [](const json& d, PlayerController& c) {
+        LinkComponent(&c, d, "tilemap", &PlayerController::tilemap);
+        Read(d, "moveSpeed", c.moveSpeed);
     });
-    engine::ComponentTypes::Register("PlayerController", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<PlayerController>();
-        LinkComponent(c, d, "tilemap", &PlayerController::tilemap);
-        Read(d, "moveSpeed", c->moveSpeed);
-        return c;
+    RegisterComponent<MouseEventListenerTest>("MouseEventListenerTest", [](const json& d, MouseEventListenerTest& c) {
+        LinkComponent(&c, d, "player", &MouseEventListenerTest::player);
+        LinkComponent(&c, d, "tileMap", &MouseEventListenerTest::tileMap);
+        LinkComponent(&c, d, "colliderTileMap", &MouseEventListenerTest::colliderTileMap);
     });
-    engine::ComponentTypes::Register("MouseEventListenerTest", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<MouseEventListenerTest>();
-        LinkComponent(c, d, "player", &MouseEventListenerTest::player);
-        LinkComponent(c, d, "tileMap", &MouseEventListenerTest::tileMap);
-        LinkComponent(c, d, "colliderTileMap", &MouseEventListenerTest::colliderTileMap);
-        return c;
+    RegisterComponent<CharacterWorldSkeleton>("CharacterWorldSkeleton", [](const json& d, CharacterWorldSkeleton& c) {
+        Read(d, "sortingLayer", c.sortingLayerName);
+        Read(d, "sortingOrder", c.sortingOrder);
     });
-    engine::ComponentTypes::Register("CharacterWorldSkeleton", [](engine::SceneObject& o, const json& d) {
-        auto* c = o.AddComponent<CharacterWorldSkeleton>();
-        Read(d, "sortingLayer", c->sortingLayerName);
-        Read(d, "sortingOrder", c->sortingOrder);
-        return c;
-    });
-    engine::ComponentTypes::Register("WalkAnimationFollower", [](engine::SceneObject& o, const json&) {
-        return o.AddComponent<WalkAnimationFollower>();
-    });
+    RegisterComponent<WalkAnimationFollower>("WalkAnimationFollower", [](const json&, WalkAnimationFollower&) {});
 }
 
 void RegisterInputAndCameras() {
-    using engine::editor::RegisterComponent;
     RegisterComponent<MapPointEventListener>("MapPointEventListener", [](const json& d, MapPointEventListener& c) {
         Read(d, "dragDelta", c.dragDelta);
         Read(d, "moveSpeed", c.moveSpeed);
@@ -342,7 +318,6 @@ void RegisterInputAndCameras() {
 }
 
 void RegisterFurniture() {
-    using engine::editor::RegisterComponent;
     RegisterComponent<FurniturePointEventListener>(
         "FurniturePointEventListener",
         [](const json& d, FurniturePointEventListener& c) { Read(d, "pressInterval", c.pressInterval); });
